@@ -1,0 +1,38 @@
+// The one seam between the UI and the outside world: a screen to show cells on
+// and a source of input events. Two implementations: the terminal (ncursesw)
+// and an in-memory one for tests. Every hook has a harmless default.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include "tv/tevent.h"
+#include "tv/ttypes.h"
+
+// What the event loop may sleep on besides the terminal: a descriptor that
+// becomes readable (-1: none) and a CLOCK_MONOTONIC deadline in ns (-1: none).
+struct TIdleWait {
+    int fd = -1;
+    std::int64_t deadlineNs = -1;
+};
+
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+
+    // Current screen size in cells.
+    virtual TPoint size() { return {80, 25}; }
+    // Show the frame: cells is size.x*size.y cells, row by row. Only cells that
+    // differ from what is already shown need to go out.
+    virtual void flush(const TScreenCell* /*cells*/, TPoint /*size*/, TPoint /*cursor*/, bool /*cursorVisible*/) {}
+    // The next input event (key, mouse in screen coordinates), if one is ready; never blocks.
+    virtual bool getEvent(TEvent& /*event*/) { return false; }
+    // Sleep until input arrives, wait.fd is readable, wait.deadlineNs passes,
+    // a termination signal arrives or maxMs have passed.
+    virtual void wait(const TIdleWait& /*wait*/, int /*maxMs*/) {}
+    // Give the terminal back (and take it again) around a shell or a suspend.
+    virtual void suspend() {}
+    virtual void resume() {}
+};
+
+// The backend the program runs on. Defined by whichever backend library the
+// program links: the terminal backend for the programs, the in-memory one for tests.
+std::unique_ptr<TBackend> makeBackend();

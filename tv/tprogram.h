@@ -1,0 +1,72 @@
+// TProgInit, TProgram and TApplication: the application object, its event
+// loop, the screen and the three top-level views.
+#pragma once
+#include "tv/tbackend.h"
+#include "tv/tgroup.h"
+
+class TStatusLine;
+class TMenuBar;
+class TDeskTop;
+class TWindow;
+class TDialog;
+
+class TProgInit {
+public:
+    TProgInit(TStatusLine* (*cStatusLine)(TRect),
+              TMenuBar* (*cMenuBar)(TRect),
+              TDeskTop* (*cDeskTop)(TRect));
+protected:
+    TStatusLine* (*createStatusLine)(TRect);
+    TMenuBar* (*createMenuBar)(TRect);
+    TDeskTop* (*createDeskTop)(TRect);
+};
+
+class TProgram : public TGroup, public virtual TProgInit {
+public:
+    TProgram();
+    ~TProgram() override;  // clears application
+
+    virtual Boolean canMoveFocus();
+    virtual ushort executeDialog(TDialog* d, void* data = nullptr);
+    void getEvent(TEvent& event) override;
+    TPalette& getPalette() const override;
+    void handleEvent(TEvent& event) override;
+    virtual void idle();
+    virtual void initScreen();
+    virtual void outOfMemory();
+    void putEvent(TEvent& event) override;
+    virtual void run();
+    virtual TWindow* insertWindow(TWindow* w);
+    void setScreenMode(ushort mode);
+    TView* validView(TView* p);
+    void shutDown() override;
+
+    static TStatusLine* initStatusLine(TRect r);
+    static TMenuBar* initMenuBar(TRect r);
+    static TDeskTop* initDeskTop(TRect r);
+
+    // What the idle loop may sleep on besides the terminal (the serial line);
+    // set by the platform layer. Null: the terminal and the 50 ms cap only.
+    static TIdleWait (*idleWaitHook)();
+
+    static TProgram* application;
+    static TStatusLine* statusLine;
+    static TMenuBar* menuBar;
+    static TDeskTop* deskTop;
+    static short appPalette;
+
+protected:
+    static TEvent pending;
+};
+
+class TApplication : public TProgram {
+public:
+    TApplication();
+    ~TApplication() override;
+    virtual void suspend();
+    virtual void resume();
+    virtual void cascade();
+    virtual void tile();
+    virtual TRect getTileRect();
+    void handleEvent(TEvent& event) override;
+};
