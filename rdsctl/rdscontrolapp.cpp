@@ -1,0 +1,100 @@
+#include "rdsctl/rdscontrolapp.h"
+
+#include "link/commtask.h"
+#include "rdsctl/aboutbox.h"
+#include "rdsctl/commands.h"
+#include "rdsctl/hintstatusline.h"
+#include "tv/tdesktop.h"
+#include "tv/tkeys.h"
+#include "tv/tmenubar.h"
+#include "tv/twindow.h"
+
+RdsControlApp::RdsControlApp()
+    : TProgInit(&RdsControlApp::initStatusLine, &RdsControlApp::initMenuBar, &RdsControlApp::initDeskTop)
+{
+    // The data windows join here as they are built, each with its help
+    // context set and wfClose cleared, the RDS status window last (in front).
+}
+
+RdsControlApp::~RdsControlApp() = default;
+
+TStatusLine* RdsControlApp::initStatusLine(TRect r)
+{
+    r.a.y = r.b.y - 1;
+    return new HintStatusLine(r,
+        *new TStatusDef(0, 0xFFFF) +
+            *new TStatusItem(nullptr, kbF10, cmMenu) +
+            *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit));
+}
+
+TMenuBar* RdsControlApp::initMenuBar(TRect r)
+{
+    r.b.y = r.a.y + 1;
+    return new TMenuBar(r,
+        *new TSubMenu("\xF0", kbAltSpace, hcSystemMenu) +
+            *new TMenuItem("~A~bout", cmAbout, kbNoKey, cmAbout) +
+            *new TMenuItem("~Q~uit", cmQuit, kbAltX, hcExit) +
+        *new TSubMenu("~R~DS data", kbAltI, hcNoContext) +
+            *new TMenuItem("~S~tatus", cmShowStatus, kbNoKey, cmShowStatus) +
+            *new TMenuItem("Se~t~tings", cmShowSettings, kbNoKey, cmShowSettings) +
+            *new TMenuItem("~P~S Names", cmShowPsNames, kbNoKey, cmShowPsNames) +
+            *new TMenuItem("T~e~xt", cmShowRadioText, kbNoKey, cmShowRadioText) +
+            *new TMenuItem("~H~ardware", cmShowHardware, kbNoKey, cmShowHardware) +
+            *new TMenuItem("~C~ommunication", cmShowComm, kbNoKey, cmShowComm) +
+        *new TSubMenu("~W~indows", kbNoKey, hcWindows) +
+            *new TMenuItem("~R~esize/move", cmResize, kbCtrlF5, hcResize, "Ctrl-F5") +
+            *new TMenuItem("~N~ext", cmNext, kbF6, hcNext, "F6"));
+}
+
+TDeskTop* RdsControlApp::initDeskTop(TRect r)
+{
+    r.a.y++;
+    r.b.y--;
+    return new TDeskTop(r);
+}
+
+TWindow* RdsControlApp::windowFor(ushort command) const
+{
+    switch (command) {
+    case cmShowStatus: return statusWindow;
+    case cmShowRadioText: return radioTextWindow;
+    case cmShowPsNames: return psNamesWindow;
+    case cmShowSettings: return settingsWindow;
+    case cmShowComm: return commWindow;
+    case cmShowHardware: return hardwareWindow;
+    default: return nullptr;
+    }
+}
+
+void RdsControlApp::handleEvent(TEvent& event)
+{
+    TProgram::handleEvent(event);
+    if ((event.what & evMessage) == 0)
+        return;
+
+    // Commands and broadcasts alike: the link's broadcasts pass through the
+    // base above to every window and are never cleared here.
+    switch (ushort command = event.message.command) {
+    case cmShowStatus:
+    case cmShowRadioText:
+    case cmShowPsNames:
+    case cmShowSettings:
+    case cmShowComm:
+    case cmShowHardware:
+        if (TWindow* w = windowFor(command))
+            w->makeFirst();
+        break;
+    case cmAbout:
+        aboutBox();
+        break;
+    default:
+        return;
+    }
+    clearEvent(event);
+}
+
+void RdsControlApp::idle()
+{
+    TProgram::idle();
+    commTask.resume(1);
+}
