@@ -10,4 +10,7 @@ public:
     TPalette& getPalette() const override;
     void handleEvent(TEvent& event) override;
     void setState(ushort aState, Boolean enable) override;
+
+private:
+    void dragWindow(TEvent& event, uchar mode);
 };

@@ -46,3 +46,7 @@ ushort getAltCode(char c);
 // The key code of a plain character as the BIOS gives it (scan code included for
 // letters, digits and the common punctuation), so a typed 'a' equals 0x1E61.
 ushort keyCodeOfChar(uchar c);
+// WordStar's control keys as the views that move a cursor read them: Ctrl-S/D/E/X
+// are Left/Right/Up/Down, Ctrl-A/F Home/End, Ctrl-R/C PgUp/PgDn, Ctrl-G Del,
+// Ctrl-V Ins. Any other key comes back unchanged.
+ushort ctrlToArrow(ushort keyCode);

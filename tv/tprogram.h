@@ -24,10 +24,18 @@ protected:
 class TProgram : public TGroup, public virtual TProgInit {
 public:
     TProgram();
-    ~TProgram() override;  // clears application
+    ~TProgram() override;  // destroys the views, clears application, closes the screen
 
     virtual Boolean canMoveFocus();
     virtual ushort executeDialog(TDialog* d, void* data = nullptr);
+    // Commands nobody took. cmQuit during a modal run ends that run (cmCancel)
+    // and comes back for the next one out, so Alt-X quits from any dialog;
+    // cmMenu opens the menu bar from inside a modal run.
+    void eventError(TEvent& event) override;
+    // The next event: the pending one, else the backend's. With neither: idle(),
+    // one flush of the screen, and a sleep in the backend (at most 50 ms). Key
+    // presses and mouse presses on the status line pass the status line first.
+    // After a termination signal: cmCancel to each modal view, then cmQuit.
     void getEvent(TEvent& event) override;
     TPalette& getPalette() const override;
     void handleEvent(TEvent& event) override;
@@ -57,6 +65,11 @@ public:
 
 protected:
     static TEvent pending;
+
+private:
+    static const TPoint minLayout;  // the smallest bounds the application lays out for
+    static TRect openScreen();
+    void checkScreenSize();
 };
 
 class TApplication : public TProgram {

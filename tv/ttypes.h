@@ -4,7 +4,8 @@
 
 using uchar = std::uint8_t;
 using ushort = std::uint16_t;
-using ulong = std::uint32_t;  // Turbo Vision's 32-bit "long" values
+// No "ulong": glibc's <sys/types.h> owns that name (unsigned long). Use
+// std::uint32_t where a 32-bit value is meant.
 using Boolean = bool;
 inline constexpr Boolean False = false;
 inline constexpr Boolean True = true;

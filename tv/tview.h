@@ -124,9 +124,15 @@ public:
     ushort helpCtx = hcNoContext;
     TGroup* owner = nullptr;
 
+    // Whether the cell (x, y) of this view reaches the screen: inside this view
+    // and every owner, not covered by a view in front, and the chain of owners
+    // visible up to the application.
+    Boolean cellVisible(int x, int y) const;
+
     static Boolean commandSetChanged;
     static TCommandSet curCommandSet;
     static uchar errorAttr;   // attribute of a colour index that no palette covers
+    static TView* theTopView; // the view execView runs, while it runs
 };
 
 // Send a message to receiver synchronously; returns the info pointer when the

@@ -1,0 +1,151 @@
+#include "coder/q47simoptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseRate(const std::string& text, double& rate)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    rate = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && rate >= 0.0 && rate <= 1.0;
+}
+
+bool parseSeed(const std::string& text, std::uint32_t& seed)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull)
+        return false;
+    seed = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+std::string faultList()
+{
+    std::string s;
+    for (const char* name : faultNames) {
+        if (!s.empty())
+            s += ", ";
+        s += name;
+    }
+    return s;
+}
+
+bool parseFault(const std::string& arg, std::pair<Fault, double>& fault, std::string& error)
+{
+    const std::size_t colon = arg.find(':');
+    const std::string name = arg.substr(0, colon);
+    double rate = 1.0;
+    if (colon != std::string::npos && !parseRate(arg.substr(colon + 1), rate)) {
+        error = "--fault " + arg + ": the rate must be a number from 0 to 1";
+        return false;
+    }
+    for (std::size_t i = 0; i < faultCount; ++i)
+        if (name == faultNames[i]) {
+            fault = {static_cast<Fault>(i), rate};
+            return true;
+        }
+    error = "--fault " + arg + ": unknown fault \"" + name + "\" (one of: " + faultList() + ")";
+    return false;
+}
+
+}  // namespace
+
+const char* q47simUsage()
+{
+    return "Usage: q47sim [OPTION]...\n"
+           "Serve a simulated RDS coder on a new pseudo-terminal and print its path.\n"
+           "Point a program at it: RDS_COM1=PATH rdsctl\n"
+           "\n"
+           "  --link PATH         also make PATH a symbolic link to the pty (an existing\n"
+           "                      link is replaced); removed again at exit\n"
+           "  --variant MODEL     q47 (default) or q47vrt2 (the PS scheduling variant)\n"
+           "  --pace MODE         line (default): 1.25 ms a character, as at 9600 baud 8E2;\n"
+           "                      fast: answers go out at once\n"
+           "  --fault NAME[:RATE] misbehave in RATE of the exchanges (0..1, default 1);\n"
+           "                      repeatable. NAME is one of: silence, corrupt-byte,\n"
+           "                      parity-error, framing-error, wrong-ack, unknown-item,\n"
+           "                      oversized-length, slow-byte, garbage. A pty carries no\n"
+           "                      parity: parity-error and framing-error corrupt the byte\n"
+           "  --seed N            seed of the fault generator (default 1)\n"
+           "  --stats FILE        keep FILE up to date with the coder's counters (polls,\n"
+           "                      polls per link state, commands, bad frames, silence)\n"
+           "  --help              show this text\n"
+           "\n"
+           "Signals: SIGUSR1 switches silence on and off (the cable pulled and plugged\n"
+           "back); SIGTERM, SIGINT and SIGHUP end it cleanly.\n"
+           "Exit status: 0 after a signal, 1 when the pty or the link cannot be made,\n"
+           "2 for a wrong option.\n";
+}
+
+std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const std::size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg.resize(eq);
+                inlineValue = true;
+            }
+        }
+        if (arg == "--help" && !inlineValue) {
+            o.help = true;
+            continue;
+        }
+        const bool takesValue = arg == "--link" || arg == "--variant" || arg == "--pace" || arg == "--fault" ||
+                                arg == "--seed" || arg == "--stats";
+        if (!takesValue)
+            return "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
+        if (!inlineValue) {
+            if (i + 1 >= argc)
+                return arg + " needs a value (see --help)";
+            value = argv[++i];
+        }
+        if (arg == "--link") {
+            if (value.empty())
+                return "--link needs a path";
+            o.link = value;
+        } else if (arg == "--variant") {
+            if (value == "q47")
+                o.variant = CoderVariant::q47;
+            else if (value == "q47vrt2")
+                o.variant = CoderVariant::q47vrt2;
+            else
+                return "--variant " + value + ": must be q47 or q47vrt2";
+        } else if (arg == "--pace") {
+            if (value == "line")
+                o.fastPace = false;
+            else if (value == "fast")
+                o.fastPace = true;
+            else
+                return "--pace " + value + ": must be line or fast";
+        } else if (arg == "--fault") {
+            std::pair<Fault, double> fault;
+            std::string error;
+            if (!parseFault(value, fault, error))
+                return error;
+            o.faults.push_back(fault);
+        } else if (arg == "--seed") {
+            if (!parseSeed(value, o.seed))
+                return "--seed " + value + ": must be a whole number from 0 to 4294967295";
+        } else {
+            if (value.empty())
+                return "--stats needs a file name";
+            o.stats = value;
+        }
+    }
+    return {};
+}

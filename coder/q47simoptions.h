@@ -1,0 +1,28 @@
+// q47sim's command line: what it serves, how fast, with which faults.
+//
+// parseQ47SimOptions never exits and never prints: it fills the options and
+// returns an empty string, or returns what was wrong (one line, no program
+// name) and leaves the options half filled. The caller prints the message
+// and exits with status 2.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "coder/coderstate.h"
+#include "coder/faults.h"
+
+struct Q47SimOptions {
+    std::string link;                              // --link PATH: symlink to the pty
+    CoderVariant variant = CoderVariant::q47;      // --variant q47|q47vrt2
+    bool fastPace = false;                         // --pace fast: no 1.25 ms per character
+    std::vector<std::pair<Fault, double>> faults;  // --fault NAME[:RATE], in order
+    std::uint32_t seed = 1;                        // --seed N
+    std::string stats;                             // --stats FILE: counters for scripts
+    bool help = false;                             // --help
+};
+
+std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions& options);
+// The text of --help.
+const char* q47simUsage();

@@ -1,0 +1,167 @@
+#include "coder/replybuilder.h"
+
+#include <algorithm>
+
+namespace {
+
+bool vrt2Only(Report r)
+{
+    return r == Report::scheduleInfo || r == Report::scheduleList || r == Report::registers;
+}
+
+}  // namespace
+
+ReportSet allReports(CoderVariant variant)
+{
+    ReportSet all;
+    for (std::size_t i = 0; i < reportCount; ++i)
+        if (variant == CoderVariant::q47vrt2 || !vrt2Only(static_cast<Report>(i)))
+            all.set(i);
+    return all;
+}
+
+void ReplyBuilder::byte(std::uint8_t b)
+{
+    out_.push_back(b);
+    framecheck::enter(check_, b);
+}
+
+void ReplyBuilder::word(std::uint16_t w)
+{
+    byte(static_cast<std::uint8_t>(w >> 8));
+    byte(static_cast<std::uint8_t>(w));
+}
+
+void ReplyBuilder::longWord(std::uint32_t v)
+{
+    word(static_cast<std::uint16_t>(v >> 16));
+    word(static_cast<std::uint16_t>(v));
+}
+
+void ReplyBuilder::endItem()
+{
+    out_.insert(out_.end(), check_.begin(), check_.end());
+}
+
+void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
+{
+    if (variant == CoderVariant::q47 && vrt2Only(r))
+        return;
+    switch (r) {
+    case Report::pi:
+        word(3);
+        word(s.pi);
+        break;
+    case Report::tp:
+        word(16 | s.tp);
+        break;
+    case Report::ta:
+        word(18 | s.ta);
+        break;
+    case Report::musicSpeech:
+        word(20 | s.music);
+        break;
+    case Report::pty:
+        word(static_cast<std::uint16_t>(256 | (s.pty & 0x1F)));
+        break;
+    case Report::di:
+        word(static_cast<std::uint16_t>(160 | (s.di & 0x0F)));
+        break;
+    case Report::localTime:
+        word(4);
+        word(static_cast<std::uint16_t>(s.localTime));
+        break;
+    case Report::afList: {
+        // The bounds hold also for a state edited by hand: a report that
+        // overruns the PC's buffers is the oversizedLength fault's job.
+        const std::size_t n = std::min<std::size_t>(s.afCodes.size(), 1024);
+        word(1);
+        word(static_cast<std::uint16_t>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            byte(s.afCodes[i]);
+        break;
+    }
+    case Report::textA:
+    case Report::textB: {
+        std::string text = r == Report::textA ? s.textA : s.textB;
+        text.resize(text.size() <= 32 ? 32 : 64, ' ');
+        const bool isB = r == Report::textB;
+        word(static_cast<std::uint16_t>((text.size() == 32 ? 22 : 24) + isB));
+        bytes(text);
+        break;
+    }
+    case Report::abFlag:
+        word(26 | s.abFlag);
+        break;
+    case Report::psList:
+        if (s.psNames.empty())
+            return;
+        word(0);
+        word(11);
+        word(static_cast<std::uint16_t>(std::min<std::size_t>(s.psNames.size(), 8)));
+        for (std::size_t i = 0; i < s.psNames.size() && i < 8; ++i)
+            bytes(s.psNames[i]);
+        break;
+    case Report::psGroups:
+        word(0);
+        word(11);
+        word(0);
+        word(s.psGroups);
+        break;
+    case Report::currentPs:
+        word(2);
+        bytes(s.currentPs);
+        break;
+    case Report::amplitude:
+    case Report::phase:
+        word(0);
+        word(r == Report::amplitude ? 4 : 5);
+        word(r == Report::amplitude ? s.amplitude : s.phase);
+        break;
+    case Report::status: {
+        word(0);
+        word(3);
+        word(s.unlockCount);
+        word(s.tpuDifference);
+        longWord(s.dspReboots);
+        byte(static_cast<std::uint8_t>(s.dspRunning | s.externalSync << 1 | (s.testSignal != 0) << 2));
+        const CoderClock& c = s.clock;
+        for (std::uint8_t b : {c.seconds, c.minutes, c.hours, c.day, c.month, c.year, c.weekday})
+            byte(b);
+        break;
+    }
+    case Report::scheduleInfo:
+        word(6);
+        word(s.scheduleTextCount());
+        word(static_cast<std::uint16_t>(s.psSequence(variant).size()));
+        break;
+    case Report::scheduleList: {
+        const std::size_t n = std::min<std::size_t>(s.scheduleTexts.size(), 2048);
+        word(7);
+        word(static_cast<std::uint16_t>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            byte(s.scheduleTexts[i]);
+        break;
+    }
+    case Report::registers:
+        // Items 240..255 are separate items, one word each.
+        for (std::size_t i = 0; i < s.registers.size(); ++i) {
+            word(static_cast<std::uint16_t>(240 + i));
+            word(s.registers[i]);
+            if (i + 1 < s.registers.size())
+                endItem();
+        }
+        break;
+    }
+    endItem();
+}
+
+void ReplyBuilder::sequence(const ReportSet& reports, const CoderState& state, CoderVariant variant)
+{
+    for (std::size_t i = 0; i < reportCount; ++i)
+        if (reports.test(i))
+            report(static_cast<Report>(i), state, variant);
+    word(0);
+    word(0);
+    endItem();
+}

@@ -1,0 +1,33 @@
+// The broadcasts through which the communication task tells every view what
+// it read from the coder and what went wrong, and the record they carry.
+//
+// All four go to the application object as evBroadcast messages; the
+// application passes them to the desktop and every window, and nobody clears
+// them. A notice and its payload live on the task's stack and are valid only
+// while the broadcast is being delivered: a view copies what it keeps.
+#pragma once
+#include <cstdint>
+
+enum : std::uint16_t {
+    cmCommState = 101,     // CommNotice {link state 1 or 2, null}: a poll cycle starts
+    cmCommReply = 102,     // CommNotice {item code, payload or null}
+    cmCommExtReply = 103,  // CommNotice {sub-code, payload}
+    cmCommError = 104,     // the error text itself (static storage)
+};
+
+struct CommNotice {
+    std::uint16_t code;
+    void* data;
+};
+
+void notifyCommState(std::uint16_t code, void* data);
+void notifyCommReply(std::uint16_t code, void* data);
+void notifyCommExtReply(std::uint16_t code, void* data);
+void notifyCommError(const char* text);
+
+// Where the link's broadcasts go: broadcastToApplication() unless a test
+// points this at a recorder of its own.
+extern void (*commBroadcast)(std::uint16_t command, void* info);
+// message() to the application object with evBroadcast; dropped while there
+// is no application (before it is built and after it is gone).
+void broadcastToApplication(std::uint16_t command, void* info);

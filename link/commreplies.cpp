@@ -1,0 +1,183 @@
+// CommTask's reply reader: the coder's answer to a poll is a sequence of
+// items, each with its own check block, ended by item 0 with sub-code 0.
+// Every item is read completely and verified before it is broadcast; any
+// failing read or check leaves through onError() and a malformed item
+// through checkFormat(), so neither returns here. The records live in this
+// frame, on the task's stack, only for the broadcast.
+#include "link/commnotice.h"
+#include "link/commtask.h"
+#include "link/replyitems.h"
+
+namespace {
+
+bool inRange(std::uint16_t code, std::uint16_t low, std::uint16_t high)
+{
+    return code >= low && code <= high;
+}
+
+// Items without payload: the flag-carrying codes.
+bool isBareItem(std::uint16_t code)
+{
+    return inRange(code, 16, 21) || code == 26 || code == 27 || inRange(code, 48, 63) ||
+           inRange(code, 144, 151) || inRange(code, 160, 239) || inRange(code, 256, 287);
+}
+
+}  // namespace
+
+template <std::size_t N>
+void CommTask::readText(char (&text)[N])
+{
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        std::uint8_t byte = 0;
+        getByte(byte);
+        text[i] = static_cast<char>(byte);
+    }
+    text[N - 1] = '\0';
+}
+
+void CommTask::readReplies()
+{
+    const bool psctl = profile == Profile::psctl;
+    for (;;) {
+        std::uint16_t code = 0;
+        getWord(code);
+        if (code == 0) {
+            std::uint16_t subCode = 0;
+            getWord(subCode);
+            if (subCode != 0) {
+                readExtReply(subCode);
+                continue;
+            }
+            readCheck();
+            verifyCheck();
+            return;
+        }
+        if (code == 1) {
+            AfListReply list{};
+            getWord(list.count);
+            checkFormat(list.count <= AfListReply::capacity);
+            for (std::uint16_t i = 0; i < list.count; ++i)
+                getByte(list.bytes[i]);
+            readCheck();
+            verifyCheck();
+            notifyCommReply(code, &list);
+        } else if (code == 2) {
+            char name[9];
+            readText(name);
+            readCheck();
+            verifyCheck();
+            notifyCommReply(code, name);
+        } else if (inRange(code, 3, 5) || inRange(code, 240, 255)) {
+            std::uint16_t word = 0;
+            getWord(word);
+            readCheck();
+            verifyCheck();
+            if (code <= 5 || psctl)
+                notifyCommReply(code, &word);
+        } else if (code == 6) {
+            WordPairReply pair{};
+            getWord(pair.first);
+            getWord(pair.second);
+            readCheck();
+            verifyCheck();
+            if (psctl)
+                notifyCommReply(code, &pair);
+        } else if (code == 7) {
+            PsTextsReply texts{};
+            getWord(texts.length);
+            checkFormat(texts.length <= PsTextsReply::capacity);
+            for (std::uint16_t i = 0; i < texts.length; ++i)
+                getByte(texts.bytes[i]);
+            readCheck();
+            verifyCheck();
+            if (psctl)
+                notifyCommReply(code, &texts);
+        } else if (code == 22 || code == 23) {
+            char text[33];
+            readText(text);
+            readCheck();
+            verifyCheck();
+            notifyCommReply(code, text);
+        } else if (code == 24 || code == 25) {
+            char text[65];
+            readText(text);
+            readCheck();
+            verifyCheck();
+            notifyCommReply(code, text);
+        } else if (isBareItem(code)) {
+            readCheck();
+            verifyCheck();
+            notifyCommReply(code, nullptr);
+        } else {
+            checkFormat(false);
+        }
+    }
+}
+
+// The names of a PS name list. Only eight have a place in the record; any
+// further names are still read, so that the item's check block can be
+// verified, and then dropped. The count goes out as the coder sent it.
+template <class List>
+void CommTask::readPsNames(std::uint16_t count)
+{
+    List list{};
+    list.count = count;
+    for (std::uint16_t n = 0; n < count; ++n) {
+        char discard[9];
+        char* name = n < psNameListEntries ? list.names[n] : discard;
+        for (int i = 0; i < 8; ++i) {
+            std::uint8_t byte = 0;
+            getByte(byte);
+            name[i] = static_cast<char>(byte);
+        }
+        name[8] = '\0';
+    }
+    readCheck();
+    verifyCheck();
+    notifyCommExtReply(11, &list);
+}
+
+void CommTask::readExtReply(std::uint16_t subCode)
+{
+    switch (subCode) {
+    case 3: {
+        CoderStatusReply status{};
+        getWord(status.first);
+        getWord(status.second);
+        getLong(status.value);
+        for (auto& b : status.bytes)
+            getByte(b);
+        readCheck();
+        verifyCheck();
+        notifyCommExtReply(subCode, &status);
+        return;
+    }
+    case 4:
+    case 5: {
+        std::uint16_t word = 0;
+        getWord(word);
+        readCheck();
+        verifyCheck();
+        notifyCommExtReply(subCode, &word);
+        return;
+    }
+    case 11: {
+        std::uint16_t count = 0;
+        getWord(count);
+        if (count == 0) {
+            GroupsPerPsReply groups{0, 0};
+            getWord(groups.value);
+            readCheck();
+            verifyCheck();
+            notifyCommExtReply(subCode, &groups);
+        } else if (profile == Profile::psctl) {
+            readPsNames<PsctlPsNameList>(count);
+        } else {
+            readPsNames<RdsPsNameList>(count);
+        }
+        return;
+    }
+    default:
+        checkFormat(false);
+    }
+}

@@ -1,0 +1,86 @@
+// LineBackend: what sits on the far side of a UART model's pins.
+//
+// A UART (Uart8250) turns register accesses into calls of these hooks; a
+// backend turns them into a host serial device (HostLine), a script of
+// arrivals for tests (ScriptedLine) or an in-process peer such as the
+// simulated coder. Each hook says what it returns and how it fails; none may
+// block, because they run inside every call into pc/.
+//
+// Ownership: a backend is attached to a UART by pointer and must outlive the
+// attachment (pc::attachLine with null detaches it).
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// What the UI's event loop may sleep on: a descriptor that becomes readable
+// when the line has something (-1: none) and the next instant, in pc's clock
+// (CLOCK_MONOTONIC ns, or the TestClock's while one is installed), at which
+// the line wants another call into pc/ (-1: none).
+struct TIdleWaitInfo {
+    int fd = -1;
+    std::int64_t deadlineNs = -1;
+};
+
+enum class Parity : std::uint8_t { none, odd, even, mark, space };
+
+// The character format that the UART's divisor latch and LCR select.
+struct LineFormat {
+    std::uint32_t baud = 0;     // 115200 / divisor; 0 while the divisor is 0
+    std::uint8_t dataBits = 5;  // 5..8
+    Parity parity = Parity::none;
+    std::uint8_t stopBits = 1;  // 1 or 2 (2 stands for 1.5 with 5 data bits)
+    bool breakOn = false;       // LCR bit 6: the line is held in the spacing state
+    bool operator==(const LineFormat&) const = default;
+};
+
+// LSR error bits that a received character may carry.
+enum : std::uint8_t {
+    lsrOverrun = 0x02,
+    lsrParity = 0x04,
+    lsrFraming = 0x08,
+    lsrBreak = 0x10,
+    lsrErrorBits = 0x1E,
+};
+
+// The modem status inputs (MSR bits 4..7).
+struct ModemStatus {
+    bool cts = false;
+    bool dsr = false;
+    bool ri = false;
+    bool dcd = false;
+};
+
+class LineBackend {
+public:
+    virtual ~LineBackend() = default;
+
+    // Housekeeping at every call into pc/: read what the device has, retry a
+    // lost device, watch a stalled transmitter. nowNs is pc's clock.
+    virtual void service(std::int64_t /*nowNs*/) {}
+    // The divisor or LCR changed (applied when DLAB is cleared). A format the
+    // device cannot take is approximated; nothing is reported.
+    virtual void setFormat(const LineFormat& /*format*/) {}
+    // MCR bits 0 (DTR) and 1 (RTS) changed. A device without modem lines
+    // ignores this.
+    virtual void setModemControl(bool /*dtr*/, bool /*rts*/) {}
+    // The next received character, oldest first: true with data and its LSR
+    // error bits; false when none has arrived. Never blocks.
+    virtual bool receive(std::uint8_t& data, std::uint8_t& errors) = 0;
+    // LSR bit 5 (THRE): the transmitter can take a character now. A device
+    // that has stopped taking output must report true again after a bounded
+    // time, so that no sender waits for ever.
+    virtual bool transmitterReady() = 0;
+    // LSR bit 6 (TEMT): nothing is left to shift out.
+    virtual bool transmitterEmpty() { return transmitterReady(); }
+    // Send one character; called only when transmitterReady() said so. A
+    // device that refuses it drops it: the exchange then ends in its time-out.
+    virtual void transmit(std::uint8_t byte) = 0;
+    // The modem status inputs; a line without modem lines reports CTS, DSR
+    // and DCD asserted.
+    virtual ModemStatus modemStatus() { return {true, true, false, true}; }
+    // See TIdleWaitInfo.
+    virtual TIdleWaitInfo idleWait() { return {}; }
+};
+
+}  // namespace pc

@@ -1,0 +1,341 @@
+#include "pc/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/testclock.h"
+#include "pc/tickclock.h"
+
+namespace pc {
+
+namespace detail {
+// Weak, so that pc_testing's definition replaces it in test programs.
+[[gnu::weak]] bool hostDevicesAtStart()
+{
+    return true;
+}
+}  // namespace detail
+
+namespace {
+constexpr int maxDeliveriesPerCall = 1 << 20;  // a bound against a handler that never ends the stream
+
+Machine* createMachine()
+{
+    // Never destroyed: callers in other static destructors may still come.
+    // The devices are released by an exit handler instead.
+    auto* m = new Machine;
+    std::atexit([] { machine().release(); });
+    return m;
+}
+}  // namespace
+
+Machine& machine()
+{
+    static Machine* m = createMachine();
+    // Outside the static's initialiser, so that a line calling back into
+    // pc/ while it opens finds a machine; open() marks itself done first.
+    m->open();
+    return *m;
+}
+
+Machine::Machine() : epochNs_(monotonicNs())
+{
+    startupDefaults();
+}
+
+void Machine::startupDefaults()
+{
+    abortOnRefusedPort = !detail::hostDevicesAtStart();
+    if (!detail::hostDevicesAtStart()) {
+        pokeBios(0x0000, uarts_[0].base());
+        pokeBios(0x0002, uarts_[1].base());
+    }
+}
+
+// ---- clock ----
+
+std::int64_t Machine::nowNs() const
+{
+    if (TestClock* c = TestClock::current())
+        return c->now();
+    return monotonicNs();
+}
+
+std::int32_t Machine::currentTick() const
+{
+    std::int64_t since = nowNs();
+    if (!TestClock::current())
+        since -= epochNs_;
+    return static_cast<std::int32_t>(ticksAt(static_cast<std::uint64_t>(since < 0 ? 0 : since)));
+}
+
+std::int64_t Machine::tickDeadlineNs(std::int32_t tick) const
+{
+    const auto start = static_cast<std::int64_t>(tickStartNs(static_cast<std::uint64_t>(tick < 0 ? 0 : tick)));
+    return TestClock::current() ? start : epochNs_ + start;
+}
+
+std::int32_t Machine::ticks()
+{
+    if (TestClock* c = TestClock::current())
+        c->advance(c->step());  // whoever watches the clock moves it on
+    sync();
+    return currentTick();
+}
+
+// ---- the synchronous interrupt ----
+
+void Machine::sync()
+{
+    if (inInterrupt_ || syncing_)
+        return;
+    syncing_ = true;
+    const std::int64_t now = nowNs();
+    for (Uart8250& u : uarts_)
+        u.service(now);
+    deliverInterrupts();
+    syncing_ = false;
+}
+
+void Machine::deliverInterrupts()
+{
+    for (int n = 0; n < maxDeliveriesPerCall; ++n) {
+        for (Uart8250& u : uarts_)
+            pic_.setLine(u.irq(), u.interruptLine());
+        if (!interruptFlag_)
+            return;
+        const int irq = pic_.pending();
+        if (irq < 0)
+            return;
+        const InterruptHandler handler = vectors_[Pic8259::vectorBase + irq];
+        if (!handler)
+            return;  // nobody to call: the request stays
+        pic_.acknowledge(irq);
+        const bool flag = interruptFlag_;
+        interruptFlag_ = false;  // the interrupt gate clears IF
+        inInterrupt_ = true;
+        handler();
+        inInterrupt_ = false;
+        interruptFlag_ = flag;  // IRET
+        // INTR drops when the handler has read the character; the next one
+        // to arrive raises it again, a fresh edge for the 8259.
+        for (Uart8250& u : uarts_)
+            pic_.setLine(u.irq(), u.interruptLine());
+        for (Uart8250& u : uarts_)
+            u.fetch();
+    }
+}
+
+// ---- ports ----
+
+void Machine::refuse(const char* access, std::uint16_t port)
+{
+    ++refused_;
+    std::fprintf(stderr, "pc: refused %s of I/O port %u: it belongs to the DMA controller, not to a UART\n",
+                 access, static_cast<unsigned>(port));
+    if (abortOnRefusedPort)
+        std::abort();
+}
+
+std::uint8_t Machine::portRead(std::uint16_t port)
+{
+    if (port <= 6) {
+        refuse("a read", port);
+        return 0xFF;
+    }
+    if (port == 0x20 || port == 0x21)
+        return pic_.read(port);
+    for (Uart8250& u : uarts_)
+        if (u.decodes(port))
+            return u.read(static_cast<std::uint16_t>(port - u.base()));
+    return 0xFF;  // nothing answers: the bus floats high
+}
+
+void Machine::portWrite(std::uint16_t port, std::uint8_t value)
+{
+    if (port <= 6) {
+        refuse("a write", port);
+        return;
+    }
+    if (port == 0x20 || port == 0x21) {
+        pic_.write(port, value);
+        return;
+    }
+    for (Uart8250& u : uarts_)
+        if (u.decodes(port)) {
+            u.write(static_cast<std::uint16_t>(port - u.base()), value);
+            return;
+        }
+}
+
+std::uint8_t Machine::inportb(std::uint16_t port)
+{
+    sync();
+    return portRead(port);
+}
+
+void Machine::outportb(std::uint16_t port, std::uint8_t value)
+{
+    portWrite(port, value);
+    sync();
+}
+
+void Machine::disable()
+{
+    sync();
+    interruptFlag_ = false;
+}
+
+void Machine::enable()
+{
+    interruptFlag_ = true;
+    sync();
+}
+
+InterruptHandler Machine::getvect(int vector)
+{
+    sync();
+    return vectors_[vector & 0xFF];
+}
+
+void Machine::setvect(int vector, InterruptHandler handler)
+{
+    vectors_[vector & 0xFF] = handler;
+    sync();
+}
+
+std::uint16_t Machine::peekBios(std::uint16_t offset)
+{
+    sync();
+    if (offset >= sizeof bda_ - 1)
+        return 0;
+    return static_cast<std::uint16_t>(bda_[offset] | (bda_[offset + 1] << 8));
+}
+
+void Machine::pokeBios(std::uint16_t offset, std::uint16_t value)
+{
+    if (offset >= sizeof bda_ - 1)
+        return;
+    bda_[offset] = static_cast<std::uint8_t>(value & 0xFF);
+    bda_[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// ---- lines ----
+
+void Machine::open()
+{
+    if (opened_)
+        return;
+    opened_ = true;
+    if (detail::hostDevicesAtStart())
+        openFromEnvironment();
+}
+
+void Machine::openFromEnvironment()
+{
+    static const char* const variables[comPorts] = {"RDS_COM1", "RDS_COM2"};
+    static const char* const defaults[comPorts] = {"/dev/ttyS0", "/dev/ttyS1"};
+    for (int i = 0; i < comPorts; ++i) {
+        const char* value = std::getenv(variables[i]);
+        const std::string name = value && *value ? value : defaults[i];
+        if (name == "sim") {
+            attachLine(i + 1, nullptr);
+            simulated_[i] = true;
+            pokeBios(static_cast<std::uint16_t>(2 * i), uarts_[i].base());
+        } else {
+            openDevice(i + 1, name);
+        }
+    }
+}
+
+bool Machine::openDevice(int com, const std::string& path)
+{
+    const int i = index(com);
+    attachLine(com, nullptr);
+    simulated_[i] = false;
+    auto host = std::make_unique<HostLine>(path, nowNs());
+    if (!host->isOpen()) {
+        deviceError_[i] = host->lastError();
+        return false;
+    }
+    deviceError_[i].clear();
+    uarts_[i].attach(host.get());
+    hostLines_[i] = std::move(host);
+    pokeBios(static_cast<std::uint16_t>(2 * i), uarts_[i].base());
+    return true;
+}
+
+void Machine::attachLine(int com, LineBackend* line)
+{
+    const int i = index(com);
+    uarts_[i].attach(line);
+    if (hostLines_[i] && hostLines_[i].get() != line)
+        hostLines_[i].reset();  // releases the device
+    pokeBios(static_cast<std::uint16_t>(2 * i), line ? uarts_[i].base() : 0);
+    sync();
+}
+
+LineBackend* Machine::line(int com)
+{
+    return uarts_[index(com)].line();
+}
+
+void Machine::release()
+{
+    for (auto& host : hostLines_)
+        if (host)
+            host->release();
+}
+
+void Machine::deliverPending()
+{
+    sync();
+}
+
+TIdleWaitInfo Machine::idleWait()
+{
+    sync();
+    TIdleWaitInfo w;
+    const auto sooner = [&w](std::int64_t d) {
+        if (d >= 0 && (w.deadlineNs < 0 || d < w.deadlineNs))
+            w.deadlineNs = d;
+    };
+    bool listening = false;
+    for (Uart8250& u : uarts_) {
+        if (!u.line())
+            continue;
+        const TIdleWaitInfo lw = u.line()->idleWait();
+        // One descriptor can be watched: the one of the port being listened on, else any.
+        if (lw.fd >= 0 && (w.fd < 0 || u.receiveInterruptEnabled()))
+            w.fd = lw.fd;
+        sooner(lw.deadlineNs);
+        listening = listening || u.receiveInterruptEnabled();
+    }
+    // A driver listening waits with a time-out counted in ticks: wake it at
+    // the next tick so that the time-out ends on time.
+    if (listening)
+        sooner(tickDeadlineNs(currentTick() + 1));
+    return w;
+}
+
+void Machine::reset()
+{
+    for (int i = 0; i < comPorts; ++i) {
+        uarts_[i].attach(nullptr);
+        hostLines_[i].reset();
+        uarts_[i].reset();
+        simulated_[i] = false;
+        deviceError_[i].clear();
+    }
+    pic_.reset();
+    for (auto& v : vectors_)
+        v = nullptr;
+    for (auto& b : bda_)
+        b = 0;
+    interruptFlag_ = true;
+    inInterrupt_ = false;
+    refused_ = 0;
+    startupDefaults();
+}
+
+}  // namespace pc

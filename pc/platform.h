@@ -1,0 +1,68 @@
+// The platform under the programs, beyond the PC's own calls in pc.h: opening
+// and attaching the lines behind COM1 and COM2, what the UI's event loop may
+// sleep on, and the hooks that tests use.
+//
+// All of these work on pc::machine() and are safe during static
+// initialisation. Nothing here blocks; failures are return values.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/linebackend.h"
+
+namespace pc {
+
+// Opens COM1 and COM2 from RDS_COM1 and RDS_COM2 (defaults /dev/ttyS0,
+// /dev/ttyS1) unless done already. The first call into pc/ does this by
+// itself; calling it explicitly only makes the moment visible. A device that
+// cannot be opened leaves its COM table word 0. The value "sim" sets the
+// word and leaves the UART unconnected until attachLine gives it a line.
+void open();
+// Gives the host devices their own termios settings back and closes them.
+// Runs by itself at exit.
+void close();
+
+// Connects an in-process line (not owned) to COM1 or COM2 and sets the COM
+// table word to the port's base; null disconnects it and clears the word.
+// Replaces, and releases, a host device that was there.
+void attachLine(int com, LineBackend* line);
+LineBackend* attachedLine(int com);
+// Opens path as COM1's or COM2's device; false (with the COM table word 0
+// and deviceError(com) telling why) when it cannot be had.
+bool openDevice(int com, const std::string& path);
+// Why the last device for com did not open ("open /dev/ttyS0: ..."), or "".
+std::string deviceError(int com);
+// RDS_COMn said "sim": the program is to attach the simulated coder.
+bool simulatedPort(int com);
+
+// What the UI's event loop may sleep on without delaying the link: the
+// line's descriptor and the next deadline (the next scripted arrival, the
+// next reopen attempt, a stalled transmitter's bound, the next tick while a
+// UART listens). Also a call into pc/: pending characters are delivered.
+TIdleWaitInfo idleWait();
+
+// A call into pc/ that does nothing else: the lines' housekeeping and the
+// delivery of waiting characters to the receive interrupt. The communication
+// task calls it whenever it is resumed, before it looks at its receive
+// buffer: what reached the host while the user interface ran is then in the
+// buffer before the task reads the clock, so a long UI slice never turns a
+// reply that did arrive into a time-out.
+void deliverPending();
+
+// pc's clock: CLOCK_MONOTONIC ns, or the TestClock's while one exists.
+// Reading it does not step a TestClock and delivers nothing.
+std::int64_t nowNs();
+std::int32_t currentTick();
+// pc's clock at the first instant of tick.
+std::int64_t tickDeadlineNs(std::int32_t tick);
+
+// For tests.
+void pokeBios(std::uint16_t offset, std::uint16_t value);
+unsigned refusedPortAccesses();
+void setAbortOnRefusedPort(bool on);
+bool interruptsEnabled();
+// Back to the start-up state: lines detached, registers, vectors, 8259,
+// BIOS words and the refusal count reset.
+void resetMachine();
+
+}  // namespace pc

@@ -1,0 +1,245 @@
+#include "pc/uart8250.h"
+
+namespace pc {
+
+namespace {
+enum : std::uint8_t {
+    lcrDlab = 0x80,
+    mcrDtr = 0x01,
+    mcrRts = 0x02,
+    mcrOut2 = 0x08,
+    lsrDataReady = 0x01,
+    lsrThre = 0x20,
+    lsrTemt = 0x40,
+};
+}
+
+void Uart8250::attach(LineBackend* line)
+{
+    line_ = line;
+    formatPushed_ = false;
+    lastThre_ = true;
+    if (line_) {
+        lastModem_ = line_->modemStatus();
+        // A newly connected line takes the UART's current settings.
+        if (!(lcr_ & lcrDlab))
+            pushFormat();
+        pushModemControl();
+    } else {
+        lastModem_ = {};
+    }
+}
+
+void Uart8250::reset()
+{
+    divisor_ = 0;
+    ier_ = lcr_ = mcr_ = scratch_ = rbr_ = 0;
+    dataReady_ = false;
+    lsrErrors_ = 0;
+    threInterrupt_ = false;
+    lastThre_ = true;
+    msrDeltas_ = 0;
+    lostTransmits_ = 0;
+    formatPushed_ = false;
+    if (line_)
+        pushModemControl();
+}
+
+LineFormat Uart8250::format() const
+{
+    LineFormat f;
+    f.baud = divisor_ ? 115200u / divisor_ : 0;
+    f.dataBits = static_cast<std::uint8_t>((lcr_ & 0x03) + 5);
+    f.stopBits = (lcr_ & 0x04) ? 2 : 1;
+    if (lcr_ & 0x08) {
+        const bool even = lcr_ & 0x10;
+        if (lcr_ & 0x20)  // stick parity: the bit is fixed at the inverse of the even-select bit
+            f.parity = even ? Parity::space : Parity::mark;
+        else
+            f.parity = even ? Parity::even : Parity::odd;
+    }
+    f.breakOn = lcr_ & 0x40;
+    return f;
+}
+
+void Uart8250::pushFormat()
+{
+    if (!line_)
+        return;
+    const LineFormat f = format();
+    if (formatPushed_ && f == pushedFormat_)
+        return;
+    pushedFormat_ = f;
+    formatPushed_ = true;
+    line_->setFormat(f);
+}
+
+void Uart8250::pushModemControl()
+{
+    if (line_)
+        line_->setModemControl(mcr_ & mcrDtr, mcr_ & mcrRts);
+}
+
+bool Uart8250::thre()
+{
+    const bool ready = line_ ? line_->transmitterReady() : true;
+    if (ready && !lastThre_)
+        threInterrupt_ = true;
+    lastThre_ = ready;
+    return ready;
+}
+
+void Uart8250::fetch()
+{
+    // The receiver holds one character; the rest wait in the line (the host's
+    // tty buffer), so nothing that reached the host is ever lost here, even
+    // when it arrived before the driver turned the line to receiving.
+    std::uint8_t data = 0;
+    std::uint8_t errors = 0;
+    if (line_ && !dataReady_ && line_->receive(data, errors)) {
+        rbr_ = data;
+        lsrErrors_ |= errors & lsrErrorBits;
+        dataReady_ = true;
+    }
+}
+
+void Uart8250::service(std::int64_t nowNs)
+{
+    if (!line_)
+        return;
+    line_->service(nowNs);
+    fetch();
+}
+
+bool Uart8250::interruptLine() const
+{
+    if (!(mcr_ & mcrOut2))
+        return false;
+    return ((ier_ & 0x01) && dataReady_) || ((ier_ & 0x04) && (lsrErrors_ & lsrErrorBits));
+}
+
+std::uint8_t Uart8250::msr()
+{
+    const ModemStatus now = line_ ? line_->modemStatus() : ModemStatus{};
+    if (now.cts != lastModem_.cts)
+        msrDeltas_ |= 0x01;
+    if (now.dsr != lastModem_.dsr)
+        msrDeltas_ |= 0x02;
+    if (lastModem_.ri && !now.ri)  // trailing edge of ring indicator
+        msrDeltas_ |= 0x04;
+    if (now.dcd != lastModem_.dcd)
+        msrDeltas_ |= 0x08;
+    lastModem_ = now;
+    return static_cast<std::uint8_t>(msrDeltas_ | (now.cts ? 0x10 : 0) | (now.dsr ? 0x20 : 0) |
+                                     (now.ri ? 0x40 : 0) | (now.dcd ? 0x80 : 0));
+}
+
+std::uint8_t Uart8250::iir()
+{
+    // Priority order of the 8250: line status, received data, THRE, modem status.
+    if ((ier_ & 0x04) && (lsrErrors_ & lsrErrorBits))
+        return 0x06;
+    if ((ier_ & 0x01) && dataReady_)
+        return 0x04;
+    thre();
+    if ((ier_ & 0x02) && threInterrupt_) {
+        threInterrupt_ = false;  // reading IIR with THRE as the cause clears it
+        return 0x02;
+    }
+    if (ier_ & 0x08) {
+        msrDeltas_ |= static_cast<std::uint8_t>(msr() & 0x0F);
+        if (msrDeltas_)
+            return 0x00;
+    }
+    return 0x01;
+}
+
+std::uint8_t Uart8250::read(std::uint16_t offset)
+{
+    switch (offset & 7) {
+    case 0:
+        if (lcr_ & lcrDlab)
+            return static_cast<std::uint8_t>(divisor_ & 0xFF);
+        dataReady_ = false;
+        return rbr_;
+    case 1:
+        if (lcr_ & lcrDlab)
+            return static_cast<std::uint8_t>(divisor_ >> 8);
+        return ier_;
+    case 2:
+        return iir();
+    case 3:
+        return lcr_;
+    case 4:
+        return mcr_;
+    case 5: {
+        std::uint8_t v = static_cast<std::uint8_t>((dataReady_ ? lsrDataReady : 0) | lsrErrors_);
+        if (thre()) {
+            v |= lsrThre;
+            if (!line_ || line_->transmitterEmpty())
+                v |= lsrTemt;
+        }
+        lsrErrors_ = 0;
+        return v;
+    }
+    case 6: {
+        const std::uint8_t v = msr();
+        msrDeltas_ = 0;
+        return v;
+    }
+    default:
+        return scratch_;
+    }
+}
+
+void Uart8250::write(std::uint16_t offset, std::uint8_t value)
+{
+    switch (offset & 7) {
+    case 0:
+        if (lcr_ & lcrDlab) {
+            divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
+            return;
+        }
+        threInterrupt_ = false;
+        if (!thre()) {
+            ++lostTransmits_;
+            return;
+        }
+        if (line_)
+            line_->transmit(value);
+        lastThre_ = false;  // the next THRE seen is a fresh edge
+        return;
+    case 1:
+        if (lcr_ & lcrDlab) {
+            divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (value << 8));
+            return;
+        }
+        // Enabling the THRE interrupt while the holding register is empty raises it at once.
+        if ((value & 0x02) && !(ier_ & 0x02) && thre())
+            threInterrupt_ = true;
+        ier_ = value & 0x0F;
+        return;
+    case 2:
+        return;  // a 16450 has no FIFO control register
+    case 3:
+        lcr_ = value;
+        if (!(lcr_ & lcrDlab))
+            pushFormat();  // the divisor takes effect once DLAB is cleared again
+        return;
+    case 4: {
+        const std::uint8_t old = mcr_;
+        mcr_ = value & 0x1F;
+        if ((old ^ mcr_) & (mcrDtr | mcrRts))
+            pushModemControl();
+        return;
+    }
+    case 5:
+    case 6:
+        return;  // read-only
+    default:
+        scratch_ = value;
+        return;
+    }
+}
+
+}  // namespace pc

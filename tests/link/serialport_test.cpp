@@ -1,0 +1,252 @@
+// The UART driver: register values and sequences, interrupt wiring, the
+// receive buffer and its time-outs, and a machine without a port.
+#include "link/serialport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "link/coroutine.h"
+#include "pc/pc.h"
+#include "tests/link/testline.h"
+
+namespace {
+
+void oldHandler() {}
+
+// Runs a piece of driver code as a task, the way the communication task
+// does, so that its waits yield back here.
+struct Slice : Coroutine {
+    std::function<void()> work;
+    void body() override { work(); }
+};
+
+class SerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testline::attach();
+        testline::setPicMask(0xB8);
+        pc::setvect(0x0C, oldHandler);
+        pc::setvect(0x0B, oldHandler);
+    }
+};
+
+TEST_F(SerialPortTest, ConstructionProgramsTheLineAndInstallsTheHandler)
+{
+    {
+        SerialPort port(1, 9600, 1, 0);
+        EXPECT_EQ(SerialPort::base(), 0x3F8);
+        EXPECT_EQ(testline::divisor(), 12);
+        EXPECT_EQ(testline::lcr(), 0x1F);
+        EXPECT_EQ(testline::vector(0x0C), &SerialPort::receiveInterrupt);
+        // Only the receive turn enables anything.
+        EXPECT_EQ(testline::ier(), 0);
+        EXPECT_EQ(testline::mcr(), 0);
+        EXPECT_EQ(testline::picMask(), 0xB8);
+        port.turnToReceive();
+        EXPECT_EQ(testline::picMask(), 0xA8);
+    }
+    // At exit: 9600 baud, 8N2, interrupts off, lines down, old vector back.
+    EXPECT_EQ(testline::divisor(), 12);
+    EXPECT_EQ(testline::lcr(), 0x07);
+    EXPECT_EQ(testline::ier(), 0);
+    EXPECT_EQ(testline::mcr(), 0);
+    EXPECT_EQ(testline::picMask() & 0x10, 0x10);
+    EXPECT_EQ(testline::vector(0x0C), &oldHandler);
+    EXPECT_FALSE(testline::touchedLowPorts());
+}
+
+TEST_F(SerialPortTest, SetBaudWritesTheDivisorUnderDlab)
+{
+    SerialPort port(1, 9600, 1, 0);
+    const unsigned changes = testline::formatChanges();
+    EXPECT_EQ(port.setBaud(19200), 0);
+    EXPECT_EQ(testline::divisor(), 6);
+    EXPECT_EQ(testline::lcr(), 0x1F);  // DLAB cleared again, format kept
+    EXPECT_EQ(testline::formatChanges(), changes + 1);
+    EXPECT_EQ(port.setBaud(9600), 0);
+    EXPECT_EQ(testline::divisor(), 12);
+    for (std::int16_t bad : {0, -9600, 1}) {
+        EXPECT_EQ(port.setBaud(bad), -1) << bad;
+        EXPECT_EQ(testline::divisor(), 12) << bad;
+        EXPECT_EQ(testline::lcr(), 0x1F) << bad;
+    }
+    EXPECT_EQ(testline::formatChanges(), changes + 2);
+}
+
+TEST_F(SerialPortTest, SetLineControl)
+{
+    struct Case {
+        std::uint16_t parity, dataBits, stopBits;
+        int result;
+        std::uint8_t lcr;  // after the call; 0x1F = unchanged
+    };
+    static const Case cases[] = {
+        {24, 8, 2, 0, 0x1F}, {0, 8, 2, 0, 0x07}, {8, 7, 1, 0, 0x0A}, {0, 5, 1, 0, 0x00},
+        {24, 4, 2, -1, 0x1F}, {24, 9, 2, -1, 0x1F}, {24, 8, 0, -1, 0x1F}, {24, 8, 3, -1, 0x1F},
+        {16, 8, 2, -1, 0x1F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "parity " << c.parity << " data " << c.dataBits << " stop " << c.stopBits);
+        SerialPort port(1, 9600, 1, 0);
+        EXPECT_EQ(port.setLineControl(c.parity, c.dataBits, c.stopBits), c.result);
+        EXPECT_EQ(testline::lcr(), c.lcr);
+    }
+}
+
+TEST_F(SerialPortTest, LineTurns)
+{
+    SerialPort port(1, 9600, 1, 0);
+    port.turnToReceive();
+    EXPECT_EQ(testline::ier(), 0x01);   // received data only
+    EXPECT_EQ(testline::picMask(), 0xA8);
+    EXPECT_EQ(testline::mcr(), 0x09);   // DTR and OUT2, RTS off
+    port.turnToTransmit();
+    EXPECT_EQ(testline::ier(), 0x00);
+    EXPECT_EQ(testline::picMask(), 0xB8);
+    EXPECT_EQ(testline::mcr(), 0x02);   // RTS only
+}
+
+TEST_F(SerialPortTest, PortSelectionFollowsTheBiosWord)
+{
+    // COM1 at the second address: IRQ 3, vector 0x0B, mask bit 0x08.
+    testline::attach(0x2F8, 0x3E8);
+    testline::setPicMask(0xB8);
+    pc::setvect(0x0B, oldHandler);
+    EXPECT_EQ(SerialPort::portBase(1), 0x2F8);
+    EXPECT_EQ(SerialPort::portBase(2), 0);  // 0x3E8 is no port of ours
+    EXPECT_EQ(SerialPort::portBase(3), 0);
+    {
+        SerialPort port(1, 9600, 1, 0);
+        EXPECT_EQ(testline::vector(0x0B), &SerialPort::receiveInterrupt);
+        EXPECT_EQ(testline::lcr(0x2F8), 0x1F);
+        port.turnToReceive();
+        EXPECT_EQ(testline::picMask(), 0xB0);
+        port.turnToTransmit();
+        EXPECT_EQ(testline::picMask(), 0xB8);
+    }
+    EXPECT_EQ(testline::vector(0x0B), &oldHandler);
+
+    testline::attach(0, 0);
+    EXPECT_EQ(SerialPort::portBase(1), 0);
+    EXPECT_EQ(SerialPort::portBase(2), 0);
+}
+
+TEST_F(SerialPortTest, ReceivedCharactersCarryTheirErrorBits)
+{
+    SerialPort port(1, 9600, 1, 0);
+    port.turnToReceive();
+    testline::feed({0x41});
+    testline::feed({0x42}, 0x04);  // parity
+    testline::feed({0x43}, 0x08);  // framing
+    testline::feed({0x44}, 0x0C);
+    testline::feed({0x45}, 0x02);  // overrun
+    EXPECT_EQ(port.receive(0), 0x0041);
+    EXPECT_EQ(port.receive(0), 0x0442);
+    EXPECT_EQ(port.receive(0), 0x0843);
+    EXPECT_EQ(port.receive(0), 0x0C44);
+    EXPECT_EQ(port.receive(0), 0x0245);
+}
+
+TEST_F(SerialPortTest, TurnToSendingEmptiesTheBuffer)
+{
+    SerialPort port(1, 9600, 1, 0);
+    port.turnToReceive();
+    testline::feed({0x41, 0x42, 0x43});
+    for (int i = 0; i < 5; ++i)
+        pc::ticks();  // each call into pc/ lets the interrupt take a character
+    EXPECT_EQ(SerialPort::available(), 3u);
+    EXPECT_EQ(port.receive(0), 0x41);
+    // What was left unread is gone after the next turn to sending.
+    port.turnToTransmit();
+    EXPECT_EQ(SerialPort::available(), 0u);
+    port.turnToReceive();
+    testline::feed({0x44});
+    EXPECT_EQ(port.receive(0), 0x44);
+}
+
+TEST_F(SerialPortTest, ReceiveLooksAtDataBeforeTheClock)
+{
+    SerialPort port(1, 9600, 1, 0);
+    port.turnToReceive();
+    std::uint16_t entry = 0;
+    Slice slice;
+    slice.work = [&] { entry = port.receive(0); };
+
+    // Time-out 0, empty buffer: it waits until the tick has moved once.
+    EXPECT_EQ(slice.resume(1), 1);
+    EXPECT_EQ(slice.resume(1), 1);
+    testline::advance(1);
+    EXPECT_EQ(slice.resume(1), -1);
+    EXPECT_EQ(entry, SerialPort::timedOut);
+
+    // An entry that is there when the task runs again is taken, however late.
+    Slice late;
+    late.work = [&] { entry = port.receive(2); };
+    EXPECT_EQ(late.resume(1), 1);
+    testline::advance(10);
+    testline::feed({0x5A});
+    EXPECT_EQ(late.resume(1), -1);
+    EXPECT_EQ(entry, 0x5A);
+
+    // Time-out 0 with an entry waiting returns it at once.
+    testline::feed({0x33});
+    pc::ticks();  // the interrupt takes it into the buffer
+    EXPECT_EQ(SerialPort::available(), 1u);
+    EXPECT_EQ(port.receive(0), 0x33);
+}
+
+TEST_F(SerialPortTest, HandshakeWaitsForCts)
+{
+    SerialPort port(1, 9600, 1, 1);
+    testline::setCts(false);
+    Slice slice;
+    slice.work = [&] { port.turnToTransmit(); };
+    EXPECT_EQ(slice.resume(1), 1);
+    EXPECT_EQ(slice.resume(1), 1);
+    EXPECT_EQ(testline::mcr(), 0x02);  // RTS is up while it waits
+    testline::setCts(true);
+    EXPECT_EQ(slice.resume(1), -1);
+}
+
+TEST_F(SerialPortTest, WithoutAPortNothingIsTouchedAndNothingHangs)
+{
+    testline::attach(0, 0);
+    testline::setPicMask(0xB8);
+    const unsigned changes = testline::formatChanges();
+    SerialPort port(1, 9600, 1, 0);
+    EXPECT_EQ(SerialPort::base(), 0);
+    EXPECT_EQ(port.setBaud(9600), -1);
+    EXPECT_EQ(port.setLineControl(24, 8, 2), -1);
+    EXPECT_EQ(port.selectPort(2), -1);
+    EXPECT_EQ(port.requestPort(1), -1);
+    std::uint16_t entry = 0;
+    Slice slice;
+    slice.work = [&] {
+        port.turnToTransmit();
+        port.putChar(0x55);
+        port.putCharNoYield(0x55);
+        port.turnToReceive();
+        entry = port.receive(2);
+    };
+    int resumes = 0;
+    while (slice.resume(1) != -1 && resumes < 100) {
+        testline::advance(1);
+        ++resumes;
+    }
+    EXPECT_EQ(entry, SerialPort::timedOut);
+    EXPECT_EQ(resumes, 3);  // the only waits were the three ticks of the time-out
+    for (std::uint16_t base : {0x3F8, 0x2F8}) {
+        EXPECT_EQ(testline::lcr(base), 0) << base;
+        EXPECT_EQ(testline::divisor(base), 0) << base;
+        EXPECT_EQ(testline::ier(base), 0) << base;
+        EXPECT_EQ(testline::mcr(base), 0) << base;
+    }
+    EXPECT_EQ(testline::picMask(), 0xB8);
+    EXPECT_EQ(testline::formatChanges(), changes);
+    EXPECT_TRUE(testline::takeSent().empty());
+    EXPECT_FALSE(testline::touchedLowPorts());
+}
+
+}  // namespace

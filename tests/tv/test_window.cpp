@@ -1,0 +1,355 @@
+// Frames, windows, dialogs, buttons and static texts, rendered into the
+// in-memory screen and driven through the real event loop.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/tv/tvfixture.h"
+#include "tv/tbutton.h"
+#include "tv/tdialog.h"
+#include "tv/tframe.h"
+#include "tv/tkeys.h"
+#include "tv/tstatictext.h"
+
+namespace {
+
+// UTF-8 of a CP437 row, for readable literals.
+std::string u(const std::string& cp437)
+{
+    std::string s;
+    for (char c : cp437)
+        s += cp437ToUtf8(static_cast<uchar>(c));
+    return s;
+}
+
+class WindowTest : public TvTest {
+protected:
+    std::string row(int y, int x, int len) { return u(text(x, y, len)); }
+};
+
+
+TEST_F(WindowTest, FrameShowsTitleNumberAndIconsOnlyWhenActive)
+{
+    auto* back = new TWindow(TRect(0, 0, 30, 6), "Back", 2);
+    app->deskTop->insert(back);
+    auto* front = new TWindow(TRect(40, 0, 70, 6), "Front", 1);
+    app->deskTop->insert(front);
+    // Screen rows: the desktop starts below the menu bar.
+    EXPECT_EQ(row(1, 40, 30), "╔═[■]══════ Front ═════1═[↑]═╗");
+    EXPECT_EQ(row(6, 40, 30), "╚════════════════════════════╝");
+    EXPECT_EQ(row(1, 0, 30), "┌─────────── Back ─────2─────┐");
+    EXPECT_EQ(row(2, 0, 30), "│                            │");
+    // The resize corner is shown in the icon colour; icons and number in theirs.
+    EXPECT_EQ(attr(68, 6), 0x1A);
+    EXPECT_EQ(attr(41, 6), 0x1F) << "active frame";
+    EXPECT_EQ(attr(1, 6), 0x17) << "passive frame";
+
+    front->flags &= static_cast<uchar>(~(wfClose | wfZoom));
+    front->frame->drawView();
+    EXPECT_EQ(row(1, 40, 30), "╔══════════ Front ═════════1═╗");
+}
+
+TEST_F(WindowTest, FrameJoinsLinesOfFramedSubviewsIncludingHeightMinusOne)
+{
+    auto* w = new TWindow(TRect(0, 0, 20, 8), nullptr, wnNoNumber);
+    w->flags = 0;
+    auto* line = new TView(TRect(1, 4, 19, 3));  // height -1: a line at row 3
+    line->options |= ofFramed;
+    w->insert(line);
+    auto* box = new TView(TRect(5, 5, 9, 6));
+    box->options |= ofFramed;
+    w->insert(box);
+    app->deskTop->insert(w);
+    EXPECT_EQ(row(1, 0, 20), "╔══════════════════╗");
+    EXPECT_EQ(row(4, 0, 20), "╟──────────────────╢");
+    EXPECT_EQ(row(5, 0, 20), "║   ┌────┐         ║");
+    EXPECT_EQ(row(6, 0, 20), "║   │    │         ║");
+    EXPECT_EQ(row(7, 0, 20), "║   └────┘         ║");
+    EXPECT_EQ(row(8, 0, 20), "╚══════════════════╝");
+}
+
+// The About box of the control program: centred lines and an uncentred last one.
+TEST_F(WindowTest, StaticTextCentresMarkedLinesAndBreaksAtLineFeeds)
+{
+    auto* d = new TDialog(TRect(0, 0, 42, 14), "About");
+    d->options |= ofCentered;
+    d->insert(new TStaticText(TRect(4, 2, 38, 9),
+                              "\x03TEVAR\n\x03Orvanetics\n\x03\n\x03\n\x03"
+                              "Control program for RDS coder Q47\n\x03\nVersion  1.00"));
+    d->insert(new TButton(TRect(14, 11, 26, 13), " OK", cmOK, bfDefault));
+    app->deskTop->insert(d);
+    ASSERT_EQ(d->origin.x, 19);
+    ASSERT_EQ(d->origin.y, 4);
+    const int x = 19 + 4, y = 1 + 4 + 2;
+    const char* expected[] = {
+        "              TEVAR             ",
+        "            Orvanetics",
+        "                                  ",
+        "                                  ",
+        "Control program for RDS coder Q47 ",
+        "                                  ",
+        "Version  1.00                     ",
+    };
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(text(x, y + i, 34), std::string(expected[i]).append(34 - std::strlen(expected[i]), ' '))
+            << "row " << i << "\n" << screen();
+    EXPECT_EQ(attr(x, y), 0x70) << "static text colour of a gray dialog";
+    EXPECT_EQ(row(y + 9, 19 + 14, 12), "     OK    ▄");
+    EXPECT_EQ(row(y + 10, 19 + 14, 12), "  ▀▀▀▀▀▀▀▀▀▀");
+    EXPECT_EQ(attr(19 + 16, y + 9), 0x2F) << "the only button is focused: selected colour";
+}
+
+TEST_F(WindowTest, StaticTextWrapsAtWordBoundariesAndCutsLongWords)
+{
+    auto* d = new TDialog(TRect(0, 0, 20, 8), nullptr);
+    d->insert(new TStaticText(TRect(1, 1, 11, 6), "one two three four\nabcdefghijklmn\x03" "x"));
+    app->deskTop->insert(d);
+    const char* expected[] = {"one two   ", "three four", "abcdefghij", "klmn\x03x    ", "          "};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(text(1, 2 + i, 10), expected[i]) << "row " << i;
+}
+
+TEST_F(WindowTest, ResizeCommandMovesAndGrowsByKeyboard)
+{
+    auto* w = new TWindow(TRect(10, 5, 40, 15), "w", 1);
+    app->deskTop->insert(w);
+    struct Case { const char* what; std::vector<std::pair<ushort, ushort>> keys; TRect result; } const cases[] = {
+        {"arrows move", {{kbRight, 0}, {kbRight, 0}, {kbDown, 0}, {kbEnter, 0}}, TRect(12, 6, 42, 16)},
+        {"shift-arrows grow", {{kbLeft, kbShift}, {kbUp, kbShift}, {kbUp, kbShift}, {kbEnter, 0}}, TRect(12, 6, 41, 14)},
+        {"Esc puts it back", {{kbLeft, 0}, {kbDown, kbShift}, {kbEsc, 0}}, TRect(12, 6, 41, 14)},
+        {"moves stop at the desktop's top", {{kbUp, 0}, {kbUp, 0}, {kbUp, 0}, {kbUp, 0}, {kbUp, 0}, {kbUp, 0}, {kbUp, 0}, {kbEnter, 0}}, TRect(12, 0, 41, 8)},
+        {"sizes stop at the window minimum", {{kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbEnter, 0}}, TRect(12, 0, 28, 8)},
+    };
+    for (const Case& c : cases) {
+        be->pushCommand(cmResize);
+        for (auto [k, st] : c.keys)
+            be->pushKey(k, st);
+        app->run();
+        EXPECT_EQ(w->getBounds(), c.result) << c.what;
+        EXPECT_FALSE(w->getState(sfDragging));
+    }
+    w->flags = wfClose;
+    TRect before = w->getBounds();
+    be->pushCommand(cmResize);
+    be->pushKey(kbRight);
+    be->pushKey(kbEnter);
+    app->run();
+    EXPECT_EQ(w->getBounds(), before) << "without wfMove and wfGrow cmResize does nothing";
+}
+
+TEST_F(WindowTest, MouseDragOnTheFrameMovesAndOnTheCornerResizes)
+{
+    auto* w = new TWindow(TRect(10, 5, 40, 15), "w", 1);
+    app->deskTop->insert(w);
+    // Title line at screen row 6 (desktop row 5).
+    be->drag({20, 6}, {25, 8});
+    app->run();
+    EXPECT_EQ(w->getBounds(), TRect(15, 7, 45, 17));
+    EXPECT_EQ(text(15, 8, 3), "\xC9\xCD[");
+    // Lower-right corner at screen (44, 17).
+    be->drag({44, 17}, {50, 20});
+    app->run();
+    EXPECT_EQ(w->getBounds(), TRect(15, 7, 51, 20));
+    // A drag that leaves the desktop keeps the window reachable.
+    be->drag({20, 8}, {-30, 8});
+    app->run();
+    EXPECT_GT(w->getBounds().b.x, 0);
+}
+
+TEST_F(WindowTest, CloseIconClosesOnlyWithWfClose)
+{
+    auto* keep = new TWindow(TRect(0, 0, 30, 10), "keep", 1);
+    keep->flags &= static_cast<uchar>(~wfClose);
+    app->deskTop->insert(keep);
+    EXPECT_EQ(text(2, 1, 3), "\xCD\xCD\xCD") << "no close icon";
+    be->click({3, 1});
+    be->pushCommand(cmClose);
+    app->run();
+    EXPECT_EQ(app->deskTop->indexOf(keep), 1) << "cmClose is ignored";
+    EXPECT_FALSE(TView::commandEnabled(cmClose));
+
+    auto* w = new TWindow(TRect(40, 0, 70, 10), "w", 2);
+    app->deskTop->insert(w);
+    EXPECT_TRUE(TView::commandEnabled(cmClose));
+    EXPECT_EQ(text(42, 1, 3), "[\xFE]");
+    be->click({43, 1});
+    app->run();
+    EXPECT_EQ(app->deskTop->current, keep) << "closed; the other window is active again";
+    EXPECT_FALSE(TView::commandEnabled(cmClose)) << "the active window has no wfClose";
+    EXPECT_EQ(text(40, 1, 3), "\xB0\xB0\xB0") << "the background shows again";
+}
+
+TEST_F(WindowTest, NextAndPrevCycleTheWindows)
+{
+    auto* a = new TWindow(TRect(0, 0, 20, 8), "a", 1);
+    auto* b = new TWindow(TRect(5, 2, 25, 10), "b", 2);
+    auto* c = new TWindow(TRect(10, 4, 30, 12), "c", 3);
+    for (TWindow* w : {a, b, c})
+        app->deskTop->insert(w);
+    std::vector<TView*> seen;
+    for (int i = 0; i < 3; ++i) {
+        be->pushCommand(cmNext);
+        app->run();
+        seen.push_back(app->deskTop->current);
+    }
+    EXPECT_EQ(seen, (std::vector<TView*>{a, b, c}));
+    be->pushCommand(cmPrev);
+    app->run();
+    EXPECT_EQ(app->deskTop->current, b);
+    EXPECT_EQ(app->deskTop->last->prev(), c) << "c went to the back, just before the background";
+    // Alt+number selects a window by its number.
+    be->pushKey(kbAlt1);
+    app->run();
+    EXPECT_EQ(app->deskTop->current, a);
+}
+
+TEST_F(WindowTest, AClickBringsABackWindowForwardAndZoomTogglesItsSize)
+{
+    auto* a = new TWindow(TRect(0, 0, 30, 10), "a", 1);
+    auto* b = new TWindow(TRect(10, 5, 40, 15), "b", 2);
+    app->deskTop->insert(a);
+    app->deskTop->insert(b);
+    be->click({2, 3});  // a's interior, not covered by b
+    app->run();
+    EXPECT_EQ(app->deskTop->current, a);
+    EXPECT_EQ(app->deskTop->first(), a);
+
+    be->pushCommand(cmZoom);
+    app->run();
+    EXPECT_EQ(a->getBounds(), TRect(0, 0, 80, 23));
+    EXPECT_EQ(text(75, 1, 3), "[\x12]") << "the zoom icon shows the restore arrow";
+    be->click({76, 1});  // the zoom icon
+    app->run();
+    EXPECT_EQ(a->getBounds(), TRect(0, 0, 30, 10));
+}
+
+// Two modeless dialogs with a default button each.
+TEST_F(WindowTest, EnterPressesTheDefaultButtonOfItsOwnDialogOnly)
+{
+    auto* d1 = new TDialog(TRect(0, 0, 30, 8), "one");
+    d1->insert(new TButton(TRect(2, 4, 12, 6), "~O~ne", 301, bfDefault));
+    app->deskTop->insert(d1);
+    auto* d2 = new TDialog(TRect(40, 0, 70, 8), "two");
+    d2->insert(new TButton(TRect(2, 4, 12, 6), "~T~wo", 302, bfDefault));
+    app->deskTop->insert(d2);
+    be->pushKey(kbEnter);
+    app->run();
+    EXPECT_EQ(app->commands, (std::vector<ushort>{302, cmQuit}));
+}
+
+TEST_F(WindowTest, AFocusedNormalButtonTakesTheDefaultOver)
+{
+    auto* d = new TDialog(TRect(0, 0, 40, 8), "d");
+    auto* def = new TButton(TRect(2, 4, 12, 6), "~O~K", 301, bfDefault);
+    auto* other = new TButton(TRect(14, 4, 24, 6), "~N~o", 302, bfNormal);
+    auto* third = new TButton(TRect(26, 4, 36, 6), "~M~aybe", 303, bfNormal);
+    d->insert(def);
+    d->insert(other);
+    d->insert(third);
+    app->deskTop->insert(d);
+    EXPECT_FALSE(def->amDefault) << "the focused normal button has the default";
+    EXPECT_TRUE(third->amDefault);
+    be->pushKey(kbEnter);
+    app->run();
+    EXPECT_EQ(app->commands.front(), 303);
+
+    def->select();
+    EXPECT_TRUE(def->amDefault);
+    EXPECT_FALSE(third->amDefault);
+    app->commands.clear();
+    be->pushKey(kbEnter);
+    be->pushKey(kbAltN);             // Alt + hot letter
+    be->pushChar('m');               // plain hot letter, in post-process
+    be->pushKey(kbTab);
+    be->pushChar(' ');               // Space on the focused button
+    app->run();
+    EXPECT_EQ(app->commands, (std::vector<ushort>{301, 302, 303, 302, cmQuit}));
+}
+
+TEST_F(WindowTest, ButtonShowsPressedWhileHeldAndFiresOnlyOnReleaseOverIt)
+{
+    auto* d = new TDialog(TRect(0, 0, 40, 8), "d");
+    auto* b = new TButton(TRect(2, 4, 12, 6), "~G~o", 301, bfNormal);
+    d->insert(b);
+    app->deskTop->insert(d);
+    const TPoint on = b->makeGlobal({4, 0});
+    std::string upRow = text(on.x - 4, on.y, 10);
+    std::string pressedRow;
+    be->pushMouse(evMouseDown, on);
+    be->onDrained = [&](TMemoryBackend& m) {
+        if (pressedRow.empty()) {
+            pressedRow = m.text(on.x - 4, on.y, 10);
+            m.pushMouse(evMouseUp, {on.x, on.y + 5});  // released elsewhere
+        } else {
+            m.onDrained = nullptr;
+            m.pushCommand(cmQuit);
+        }
+    };
+    app->run();
+    EXPECT_NE(pressedRow, upRow);
+    EXPECT_EQ(pressedRow.substr(0, 3), "   ") << "pressed: shifted right, shadow gone";
+    EXPECT_EQ(app->commands, (std::vector<ushort>{cmQuit}));
+    EXPECT_EQ(text(on.x - 4, on.y, 10), upRow);
+
+    be->click(on);
+    app->run();
+    EXPECT_EQ(app->commands.at(1), 301);
+}
+
+TEST_F(WindowTest, ButtonsGrayOutWhenTheirCommandIsDisabled)
+{
+    auto* d = new TDialog(TRect(0, 0, 40, 8), "d");
+    auto* b = new TButton(TRect(2, 4, 12, 6), "~G~o", 210, bfNormal);
+    auto* focus = new TButton(TRect(14, 4, 24, 6), "~X~", 211, bfNormal);
+    d->insert(b);
+    d->insert(focus);
+    app->deskTop->insert(d);
+    const TPoint face = b->makeGlobal({2, 0});
+    EXPECT_EQ(attr(face.x, face.y), 0x20);
+    TView::disableCommand(210);
+    app->run();  // idle broadcasts cmCommandSetChanged
+    EXPECT_TRUE(b->getState(sfDisabled));
+    EXPECT_EQ(attr(face.x, face.y), 0x78);
+    be->pushKey(kbAltG);
+    app->run();
+    EXPECT_EQ(app->commands, (std::vector<ushort>{cmQuit, cmQuit})) << "a gray button does not press";
+    TView::enableCommand(210);
+    app->run();
+    EXPECT_FALSE(b->getState(sfDisabled));
+    EXPECT_EQ(attr(face.x, face.y), 0x20);
+}
+
+TEST_F(WindowTest, PressRecordsHistoryBeforeTheCommandArrives)
+{
+    std::vector<std::string> order;
+    struct History : TView {
+        explicit History(std::vector<std::string>& o) : TView(TRect(0, 0, 0, 0)), log(o) { eventMask |= evBroadcast; }
+        void handleEvent(TEvent& e) override
+        {
+            if (e.what == evBroadcast && e.message.command == cmRecordHistory)
+                log.push_back("record");
+        }
+        std::vector<std::string>& log;
+    };
+    struct Dialog : TDialog {
+        explicit Dialog(std::vector<std::string>& o) : TDialog(TRect(0, 0, 40, 8), "d"), log(o) {}
+        void handleEvent(TEvent& e) override
+        {
+            if (e.what == evCommand && e.message.command == 305)
+                log.push_back("command");
+            TDialog::handleEvent(e);
+        }
+        std::vector<std::string>& log;
+    };
+    auto* d = new Dialog(order);
+    d->insert(new History(order));
+    d->insert(new TButton(TRect(2, 4, 12, 6), "~G~o", 305, bfNormal));
+    app->deskTop->insert(d);
+    be->pushKey(kbAltG);
+    app->run();
+    EXPECT_EQ(order, (std::vector<std::string>{"record", "command"}));
+}
+
+}  // namespace

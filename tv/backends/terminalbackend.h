@@ -1,0 +1,68 @@
+// TTerminalBackend: the UI on a real terminal through ncursesw. Owns the
+// terminal from construction to destruction: raw input, no echo, the keypad,
+// SGR mouse reports (xterm modes 1002 and 1006), colours. Cells go out as
+// their CP437 glyphs in Unicode on UTF-8 terminals, as VT100 line drawing and
+// ASCII elsewhere. Keys arrive as BIOS key codes, typed text as CP437 bytes.
+//
+// Failure: a terminal curses cannot drive (unknown TERM) ends the program with
+// a message and exit status 1, since there is nothing to show the UI on. The
+// terminal is given back by the destructor, by exit() and, as far as a signal
+// handler can (termios, mouse modes, cursor, main screen), by a crash signal.
+// One instance at a time.
+#pragma once
+#include <csignal>
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+#include "tv/backends/terminalkeys.h"
+#include "tv/tbackend.h"
+
+class TTerminalBackend : public TBackend {
+public:
+    TTerminalBackend();
+    ~TTerminalBackend() override;
+    TTerminalBackend(const TTerminalBackend&) = delete;
+    TTerminalBackend& operator=(const TTerminalBackend&) = delete;
+
+    // COLS x LINES, at least 1 x 1; follows a resize once curses has seen it.
+    TPoint size() override;
+    // Draws the cells that differ from the last flush, then one refresh.
+    // A frame of another size than the terminal is clipped.
+    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible) override;
+    // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
+    // while a button is held.
+    bool getEvent(TEvent& event) override;
+    // ppoll on the terminal and wait.fd; the termination signals and SIGWINCH
+    // are let in only while it sleeps.
+    void wait(const TIdleWait& wait, int maxMs) override;
+    void suspend() override;
+    void resume() override;
+
+private:
+    void setUpKeys();
+    void setUpColours();
+    void readInput();
+    void decode(int rc, char32_t ch, ushort extraState = 0);
+    void decodeEscape();
+    void pushKey(TTermKey key, ushort extraState = 0);
+
+    std::deque<TEvent> queue_;
+    std::unordered_map<int, TTermKey> keyMap_;  // curses key code -> BIOS key
+    TSgrMouse mouse_;
+
+    bool utf8_ = false;
+    std::uint32_t cellAttrs_[256] = {};  // PC attribute -> curses attributes
+    short cellPairs_[256] = {};          // PC attribute -> colour pair
+
+    // What the terminal shows, by frame cell: ch | attr << 8; ~0 for unknown.
+    std::vector<std::uint32_t> shadow_;
+    TPoint shadowSize_;
+    bool repaintAll_ = false;
+    TPoint lastCursor_{-1, -1};
+    int cursorShown_ = -1;
+
+    sigset_t blockedMask_;  // the mask before we blocked SIGWINCH and friends
+    sigset_t waitMask_;     // the mask ppoll sleeps with
+    bool suspended_ = false;
+};

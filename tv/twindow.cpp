@@ -1,0 +1,172 @@
+// TWindow: frame, title, number; move, resize, zoom and close.
+#include "tv/twindow.h"
+
+#include "tv/tframe.h"
+#include "tv/tkeys.h"
+
+namespace {
+
+const TPoint minWinSize{16, 6};
+
+}  // namespace
+
+TWindow::TWindow(const TRect& bounds, const char* aTitle, short aNumber)
+    : TGroup(bounds), zoomRect(getBounds()), number(aNumber), title(aTitle != nullptr ? aTitle : "")
+{
+    state |= sfShadow;
+    options |= ofSelectable | ofTopSelect;
+    growMode = gfGrowAll | gfGrowRel;
+    eventMask |= evMouseUp;  // for the frame's icons
+    frame = initFrame(getExtent());
+    if (frame != nullptr)
+        insert(frame);
+}
+
+TWindow::~TWindow() = default;
+
+void TWindow::close()
+{
+    if (valid(cmClose)) {
+        // Leave the owner while still a whole window, so that losing the
+        // selection takes the window commands away (or hands them on).
+        hide();
+        if (owner != nullptr)
+            owner->remove(this);
+        frame = nullptr;
+        delete this;
+    }
+}
+
+TPalette& TWindow::getPalette() const
+{
+    static TPalette blue(cpBlueWindow, sizeof(cpBlueWindow) - 1);
+    static TPalette cyan(cpCyanWindow, sizeof(cpCyanWindow) - 1);
+    static TPalette gray(cpGrayWindow, sizeof(cpGrayWindow) - 1);
+    switch (palette) {
+    case wpCyanWindow: return cyan;
+    case wpGrayWindow: return gray;
+    default: return blue;
+    }
+}
+
+const char* TWindow::getTitle(short)
+{
+    return title.empty() ? nullptr : title.c_str();
+}
+
+void TWindow::handleEvent(TEvent& event)
+{
+    TGroup::handleEvent(event);
+    if (event.what == evCommand) {
+        switch (event.message.command) {
+        case cmResize:
+            if (flags & (wfMove | wfGrow)) {
+                if (owner == nullptr)
+                    break;
+                TRect limits = owner->getExtent();
+                TPoint min, max;
+                sizeLimits(min, max);
+                dragView(event, static_cast<uchar>(dragMode | (flags & (wfMove | wfGrow))), limits, min, max);
+                clearEvent(event);
+            }
+            break;
+        case cmClose:
+            if ((flags & wfClose) && (event.message.infoPtr == nullptr || event.message.infoPtr == this)) {
+                clearEvent(event);
+                if (!(state & sfModal)) {
+                    close();
+                    return;  // this window may be gone
+                }
+                event.what = evCommand;
+                event.message.command = cmCancel;
+                event.message.infoPtr = nullptr;
+                putEvent(event);
+                clearEvent(event);
+            }
+            break;
+        case cmZoom:
+            if ((flags & wfZoom) && (event.message.infoPtr == nullptr || event.message.infoPtr == this)) {
+                zoom();
+                clearEvent(event);
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (event.what == evKeyDown) {
+        switch (event.keyDown.keyCode) {
+        case kbTab:
+            focusNext(False);
+            clearEvent(event);
+            break;
+        case kbShiftTab:
+            focusNext(True);
+            clearEvent(event);
+            break;
+        default:
+            break;
+        }
+    } else if (event.what == evBroadcast && event.message.command == cmSelectWindowNum &&
+               event.message.infoInt == number && (options & ofSelectable)) {
+        select();
+        clearEvent(event);
+    }
+}
+
+TFrame* TWindow::initFrame(TRect r)
+{
+    return new TFrame(r);
+}
+
+void TWindow::setState(ushort aState, Boolean enable)
+{
+    TGroup::setState(aState, enable);
+    if (aState & sfSelected) {
+        setState(sfActive, enable);
+        if (frame != nullptr)
+            frame->setState(sfActive, enable);
+        TCommandSet windowCommands;
+        windowCommands += cmNext;
+        windowCommands += cmPrev;
+        if (flags & (wfGrow | wfMove))
+            windowCommands += cmResize;
+        if (flags & wfClose)
+            windowCommands += cmClose;
+        if (flags & wfZoom)
+            windowCommands += cmZoom;
+        if (enable)
+            enableCommands(windowCommands);
+        else
+            disableCommands(windowCommands);
+    }
+}
+
+void TWindow::sizeLimits(TPoint& min, TPoint& max)
+{
+    TView::sizeLimits(min, max);
+    min = minWinSize;
+}
+
+TView* TWindow::standardScrollBar(ushort)
+{
+    return nullptr;
+}
+
+void TWindow::zoom()
+{
+    TPoint minSize, maxSize;
+    sizeLimits(minSize, maxSize);
+    if (!(size == maxSize)) {
+        zoomRect = getBounds();
+        TRect r(0, 0, maxSize.x, maxSize.y);
+        locate(r);
+    } else {
+        locate(zoomRect);
+    }
+}
+
+void TWindow::shutDown()
+{
+    frame = nullptr;
+    TGroup::shutDown();
+}
