@@ -110,9 +110,10 @@ void TProgram::eventError(TEvent& event)
             putEvent(event);
         }
         clearEvent(event);
-    } else if (event.message.command == cmMenu && menuBar != nullptr && top != static_cast<TView*>(menuBar)) {
-        static_cast<TView*>(menuBar)->handleEvent(event);
     }
+    // Anything else a modal view leaves unhandled is dropped, F10's cmMenu
+    // included: the menu bar opens only from the desktop, so no menu command
+    // can land in a dialog that would not understand it.
 }
 
 void TProgram::checkScreenSize()

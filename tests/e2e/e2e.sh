@@ -54,8 +54,14 @@ e2e_fail() {
 # (E2E_DIR) unless E2E_CWD names another; its exit status lands in a file.
 e2e_start() {
     [ -x "$1" ] || e2e_fail "not an executable: $1"
-    local cmd
-    printf -v cmd '%q ' "$@"
+    local prog=$1 cmd
+    shift
+    # The pane runs elsewhere (E2E_DIR): a relative path must not depend on that.
+    case $prog in
+        /*) ;;
+        */*) prog="$PWD/$prog" ;;
+    esac
+    printf -v cmd '%q ' "$prog" "$@"
     local cwd=${E2E_CWD:-$E2E_DIR}
     # Options first, then the session, in one server start: the pane's TERM
     # comes from default-terminal, and a short escape-time keeps Esc and Alt

@@ -1,0 +1,338 @@
+// q47sim: the simulated RDS coder on a pseudo-terminal, for a program in
+// another terminal (RDS_COM1=PATH rdsctl), for demos, training and the
+// end-to-end tests.
+//
+// We own the pty's master; the program opens the slave as its serial device.
+// We also keep a slave descriptor of our own open (and never read it): the
+// master then never sees a hang-up when the program closes the device, so
+// the program may end and start again while we keep serving. Ending q47sim
+// closes the master, which the program sees as the cable pulled; a new
+// q47sim on the same --link path is the cable plugged back in.
+//
+// The loop sleeps in ppoll until the PC's bytes arrive or the model's next
+// deadline (the next answer character due at 1.25 ms a character, its clock,
+// the stats file): no busy waiting, no sleeps. Signals are blocked except
+// inside ppoll, so none is lost between the checks.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "coder/codermodel.h"
+#include "coder/q47simoptions.h"
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t silenceToggles = 0;
+
+void onStop(int) { stopRequested = 1; }
+void onToggle(int) { silenceToggles = silenceToggles + 1; }
+
+std::int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int fail(const std::string& what)
+{
+    std::fprintf(stderr, "q47sim: %s: %s\n", what.c_str(), std::strerror(errno));
+    return 1;
+}
+
+// Opens the pty pair raw; the slave descriptor stays ours for good.
+bool openPty(int& master, int& slave, std::string& slavePath, std::string& error)
+{
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master < 0) {
+        error = "posix_openpt";
+        return false;
+    }
+    if (grantpt(master) != 0 || unlockpt(master) != 0) {
+        error = "grantpt/unlockpt";
+        return false;
+    }
+    const char* name = ptsname(master);
+    if (name == nullptr) {
+        error = "ptsname";
+        return false;
+    }
+    slavePath = name;
+    slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) {
+        error = "open " + slavePath;
+        return false;
+    }
+    termios t{};
+    if (tcgetattr(slave, &t) != 0) {
+        error = "tcgetattr " + slavePath;
+        return false;
+    }
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    cfsetispeed(&t, B9600);
+    cfsetospeed(&t, B9600);
+    if (tcsetattr(slave, TCSANOW, &t) != 0) {
+        error = "tcsetattr " + slavePath;
+        return false;
+    }
+    return true;
+}
+
+// Makes (or replaces) the symbolic link path -> target. Refuses to replace
+// anything that is not a symbolic link.
+bool makeLink(const std::string& path, const std::string& target, std::string& error)
+{
+    struct stat st{};
+    if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        errno = EEXIST;
+        error = "--link " + path + ": exists and is not a symbolic link";
+        return false;
+    }
+    const std::string temp = path + ".q47sim." + std::to_string(getpid());
+    ::unlink(temp.c_str());
+    if (symlink(target.c_str(), temp.c_str()) != 0) {
+        error = "symlink " + temp;
+        return false;
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        error = "rename " + temp + " to " + path;
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Removes the link unless another q47sim has taken it over meanwhile.
+void removeLink(const std::string& path, const std::string& target)
+{
+    char buf[4096];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+    if (n < 0)
+        return;
+    buf[n] = '\0';
+    if (target == buf)
+        ::unlink(path.c_str());
+}
+
+void writeStats(const std::string& path, const CoderModel& coder, bool silent)
+{
+    const CoderCounters& c = coder.counters();
+    const std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "w");
+    if (f == nullptr)
+        return;  // scripts see an old file; the coder itself goes on
+    std::fprintf(f,
+                 "polls %u\npolls-link-state-1 %u\npolls-link-state-2 %u\nlink-state %u\n"
+                 "commands %u\nbad-frames %u\nsilent %d\n",
+                 c.polls, c.pollsState1, c.pollsState2, c.lastLinkState, c.commands, c.badFrames, silent ? 1 : 0);
+    const bool ok = std::fclose(f) == 0;
+    if (ok)
+        std::rename(temp.c_str(), path.c_str());
+}
+
+std::uint32_t statsKey(const CoderModel& coder, bool silent)
+{
+    const CoderCounters& c = coder.counters();
+    return c.polls * 7u + c.commands * 13u + c.badFrames * 31u + (silent ? 1u : 0u);
+}
+
+class Server {
+public:
+    Server(const Q47SimOptions& o, int master)
+        : options_(o), master_(master), coder_(o.variant, o.seed)
+    {
+        for (const auto& [fault, rate] : o.faults)
+            coder_.faults().setRate(fault, rate);
+        silenceRate_ = coder_.faults()[Fault::silence].rate;
+    }
+
+    int run();
+
+private:
+    // When the front answer byte goes out: in line pace once it would be
+    // complete on a 9600 baud line, else as soon as it may.
+    std::int64_t sendAt() const
+    {
+        const auto notBefore = static_cast<std::int64_t>(coder_.output().front().notBefore);
+        if (options_.fastPace)
+            return notBefore;
+        return std::max(notBefore, lastSentAt_) + static_cast<std::int64_t>(CoderModel::charTimeNs);
+    }
+    void sendDue(std::int64_t now);
+    void readInput(std::int64_t now);
+    void toggleSilence();
+
+    const Q47SimOptions& options_;
+    int master_;
+    CoderModel coder_;
+    double silenceRate_ = 0;
+    bool silent_ = false;
+    std::int64_t lastSentAt_ = 0;
+    std::int64_t masterQuietUntil_ = 0;  // after a hang-up: don't poll the master until then
+    std::uint32_t statsWritten_ = 0xFFFFFFFF;
+    std::int64_t statsAt_ = 0;
+};
+
+void Server::toggleSilence()
+{
+    silent_ = !silent_;
+    coder_.faults().setRate(Fault::silence, silent_ ? 1.0 : silenceRate_);
+    std::fprintf(stderr, "q47sim: %s\n", silent_ ? "silent (cable pulled)" : "answering again");
+}
+
+void Server::sendDue(std::int64_t now)
+{
+    std::uint8_t out[512];
+    std::size_t n = 0;
+    while (coder_.hasOutput() && n < sizeof out && sendAt() <= now) {
+        const std::int64_t at = sendAt();
+        OutByte b = coder_.popOutput();
+        // A pty carries no parity and no framing: a byte the model marks as
+        // damaged on the line goes out damaged in its bits instead.
+        if (b.lineStatus != 0)
+            b.value ^= 0x5A;
+        out[n++] = b.value;
+        lastSentAt_ = at;
+        if (!options_.fastPace)
+            break;  // one character per line slot
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::write(master_, out + done, n - done);
+        if (w > 0) {
+            done += static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        break;  // nobody reads (buffer full) or no slave: the bytes are lost, as on a line
+    }
+}
+
+void Server::readInput(std::int64_t now)
+{
+    std::uint8_t buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            for (ssize_t i = 0; i < n; ++i)
+                coder_.receive(buf[i], static_cast<std::uint64_t>(now));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return;  // EAGAIN: all read; EIO: no slave open (cannot happen while we hold one)
+    }
+}
+
+int Server::run()
+{
+    sigset_t waitMask;
+    sigprocmask(SIG_SETMASK, nullptr, &waitMask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+        sigdelset(&waitMask, s);
+
+    while (!stopRequested) {
+        const std::int64_t now = monotonicNs();
+        while (silenceToggles > 0) {
+            silenceToggles = silenceToggles - 1;
+            toggleSilence();
+        }
+        coder_.tick(static_cast<std::uint64_t>(now));
+        sendDue(now);
+
+        if (!options_.stats.empty() && now >= statsAt_) {
+            const std::uint32_t key = statsKey(coder_, silent_);
+            if (key != statsWritten_) {
+                writeStats(options_.stats, coder_, silent_);
+                statsWritten_ = key;
+                statsAt_ = now + 50'000'000;  // at most 20 writes a second
+            }
+        }
+
+        std::int64_t next = static_cast<std::int64_t>(coder_.nextTickAt());
+        if (coder_.hasOutput())
+            next = std::min(next, sendAt());
+        if (!options_.stats.empty() && statsKey(coder_, silent_) != statsWritten_)
+            next = std::min(next, statsAt_);
+        const bool watchMaster = now >= masterQuietUntil_;
+        if (!watchMaster)
+            next = std::min(next, masterQuietUntil_);
+        const std::int64_t left = std::max<std::int64_t>(next - now, 0);
+        timespec ts{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        pollfd pfd{master_, POLLIN, 0};
+        const int r = ::ppoll(&pfd, watchMaster ? 1 : 0, &ts, &waitMask);
+        if (r > 0 && (pfd.revents & POLLIN))
+            readInput(monotonicNs());
+        else if (r > 0 && (pfd.revents & (POLLHUP | POLLERR)))
+            masterQuietUntil_ = monotonicNs() + 100'000'000;  // no slave: look again in 100 ms
+    }
+    if (!options_.stats.empty())
+        writeStats(options_.stats, coder_, silent_);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Q47SimOptions options;
+    const std::string error = parseQ47SimOptions(argc, argv, options);
+    if (!error.empty()) {
+        std::fprintf(stderr, "q47sim: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(q47simUsage(), stdout);
+        return 0;
+    }
+
+    // Block the signals we act on; ppoll lets them in while it sleeps.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+        sigaddset(&handled, s);
+    sigprocmask(SIG_BLOCK, &handled, nullptr);
+    struct sigaction sa{};
+    sa.sa_handler = onStop;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(s, &sa, nullptr);
+    sa.sa_handler = onToggle;
+    sigaction(SIGUSR1, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    int master = -1;
+    int slave = -1;
+    std::string slavePath;
+    std::string what;
+    if (!openPty(master, slave, slavePath, what))
+        return fail(what);
+    if (!options.link.empty() && !makeLink(options.link, slavePath, what))
+        return fail(what);
+    std::printf("%s\n", slavePath.c_str());
+    std::fflush(stdout);
+
+    Server server(options, master);
+    const int status = server.run();
+    if (!options.link.empty())
+        removeLink(options.link, slavePath);
+    ::close(slave);
+    ::close(master);
+    return status;
+}

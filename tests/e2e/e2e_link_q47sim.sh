@@ -1,0 +1,102 @@
+#!/bin/bash
+# rdsctl against q47sim over a pty: polls with link state 1 flow at start; a
+# silent coder makes every cycle fail (link state 2 in the polls) and the
+# link comes back when it answers again; q47sim ended and started anew on the
+# same link path (the cable pulled and plugged back) brings the link back
+# without restarting rdsctl; Alt-X then ends it with status 0.
+#
+# The Communication status window is not there yet, so the link is watched
+# from the coder's side: q47sim's --stats file counts the polls per link
+# state. q47sim runs as a background process of this script and is ended by
+# its PID only.
+# Usage: e2e_link_q47sim.sh BUILD_DIR
+set -u
+BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd) || exit 1
+source "$(dirname "$0")/e2e.sh"
+E2E_TIMEOUT=10
+
+SIM_PID=""
+LINK="$E2E_DIR/q47"
+
+sim_stop() {
+    if [ -n "$SIM_PID" ]; then
+        kill -TERM "$SIM_PID" 2>/dev/null
+        wait "$SIM_PID" 2>/dev/null
+        SIM_PID=""
+    fi
+}
+trap 'sim_stop; e2e_cleanup' EXIT
+
+# sim_start STATS: a fresh q47sim on $LINK, counters in STATS.
+sim_start() {
+    STATS=$1
+    "$BUILD/q47sim" --link "$LINK" --stats "$STATS" >"$E2E_DIR/sim.out" 2>>"$E2E_DIR/sim.err" &
+    SIM_PID=$!
+    local i
+    for ((i = 0; i < 250; i++)); do
+        [ -L "$LINK" ] && [ -s "$E2E_DIR/sim.out" ] && return 0
+        kill -0 "$SIM_PID" 2>/dev/null || e2e_fail "q47sim ended at start: $(cat "$E2E_DIR/sim.err")"
+        sleep 0.02
+    done
+    e2e_fail "q47sim made no link at $LINK"
+}
+
+# stat NAME: a counter from the current stats file (0 before the first write).
+stat() {
+    local v
+    v=$(sed -n "s/^$1 //p" "$STATS" 2>/dev/null)
+    echo "${v:-0}"
+}
+
+# wait_stat NAME MIN [SECONDS]: until counter NAME reaches MIN.
+wait_stat() {
+    local name=$1 min=$2 limit=${3:-$E2E_TIMEOUT} i
+    for ((i = 0; i < limit * 50; i++)); do
+        [ "$(stat "$name")" -ge "$min" ] && return 0
+        sleep 0.02
+    done
+    e2e_fail "$name stayed at $(stat "$name"), expected at least $min within ${limit}s; stats: $(tr '\n' ' ' < "$STATS" 2>/dev/null)"
+}
+
+still_running() {
+    [ -s "$E2E_STATUS_FILE" ] && e2e_fail "rdsctl ended: $(cat "$E2E_STATUS_FILE")"
+    return 0
+}
+
+# Start-up: the program polls at once and its cycles complete.
+sim_start "$E2E_DIR/stats1"
+e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
+e2e_wait_for "Alt-X Exit"
+wait_stat polls-link-state-2 1
+wait_stat polls-link-state-1 10
+[ "$(stat bad-frames)" -eq 0 ] || e2e_fail "the coder saw $(stat bad-frames) damaged frames"
+
+# The coder goes silent: every cycle ends in its time-out, the polls say 2.
+kill -USR1 "$SIM_PID"
+wait_stat silent 1
+lost=$(stat polls-link-state-2)
+wait_stat polls-link-state-2 $((lost + 3))
+good=$(stat polls-link-state-1)
+wait_stat polls-link-state-2 $((lost + 5))
+[ "$(stat polls-link-state-1)" -le $((good + 1)) ] || e2e_fail "cycles completed while the coder was silent"
+
+# It answers again: the link recovers by itself.
+kill -USR1 "$SIM_PID"
+wait_stat silent 0
+good=$(stat polls-link-state-1)
+wait_stat polls-link-state-1 $((good + 10))
+still_running
+
+# The cable pulled (q47sim ended, its link removed) and plugged back (a new
+# q47sim, a new pty, the same link path).
+sim_stop
+[ -e "$LINK" ] && e2e_fail "q47sim left its link behind"
+sleep 0.5
+still_running
+sim_start "$E2E_DIR/stats2"
+wait_stat polls-link-state-1 10 15
+still_running
+
+e2e_send M-x
+e2e_wait_exit 0
+echo "PASS"
