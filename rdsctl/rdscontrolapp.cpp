@@ -8,12 +8,22 @@
 #include "tv/tkeys.h"
 #include "tv/tmenubar.h"
 #include "tv/twindow.h"
+#include "views/commstatuswindow.h"
 
 RdsControlApp::RdsControlApp()
     : TProgInit(&RdsControlApp::initStatusLine, &RdsControlApp::initMenuBar, &RdsControlApp::initDeskTop)
 {
-    // The data windows join here as they are built, each with its help
-    // context set and wfClose cleared, the RDS status window last (in front).
+    // The permanent windows, each with its help context and without a close
+    // icon; the last one inserted is in front and selected.
+    commWindow = addWindow(new CommStatusWindow, cmShowComm);
+}
+
+TWindow* RdsControlApp::addWindow(TWindow* w, ushort helpCtx)
+{
+    w->helpCtx = helpCtx;
+    w->flags &= ~wfClose;
+    deskTop->insert(w);
+    return w;
 }
 
 RdsControlApp::~RdsControlApp() = default;

@@ -14,6 +14,11 @@
 // the focus selects all. Like Turbo Vision's, a plain input line does not take
 // broadcasts (derived lines that need them add evBroadcast to eventMask).
 //
+// getData fills the record behind the text with zeros.
+//
+// A derived line may lower maxLen after construction to limit typing; raising it
+// beyond the buffer has no effect.
+//
 // Owns its data buffer. aMaxLen < 1 is treated as 1 (an always empty line).
 #pragma once
 #include "tv/tview.h"
@@ -47,4 +52,7 @@ private:
     void deleteSelect();
     void adjustSelectBlock(int anchor);
     int length() const;
+    int limit() const;  // maxLen, but never beyond the buffer
+
+    int capacity_;      // characters the buffer holds
 };

@@ -3,6 +3,7 @@
 
 #include "tv/tframe.h"
 #include "tv/tkeys.h"
+#include "tv/tscrollbar.h"
 
 namespace {
 
@@ -147,9 +148,18 @@ void TWindow::sizeLimits(TPoint& min, TPoint& max)
     min = minWinSize;
 }
 
-TView* TWindow::standardScrollBar(ushort)
+TScrollBar* TWindow::standardScrollBar(ushort aOptions)
 {
-    return nullptr;
+    TRect r = getExtent();
+    if (aOptions & sbVertical)
+        r = TRect(r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1);
+    else
+        r = TRect(r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y);
+    auto* s = new TScrollBar(r);
+    insert(s);
+    if (aOptions & sbHandleKeyboard)
+        s->options |= ofPostProcess;
+    return s;
 }
 
 void TWindow::zoom()

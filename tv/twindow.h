@@ -4,6 +4,7 @@
 #include "tv/tgroup.h"
 
 class TFrame;
+class TScrollBar;
 
 class TWindow : public TGroup {
 public:
@@ -17,7 +18,9 @@ public:
     static TFrame* initFrame(TRect r);
     void setState(ushort aState, Boolean enable) override;
     void sizeLimits(TPoint& min, TPoint& max) override;
-    TView* standardScrollBar(ushort aOptions);  // available once TScrollBar exists
+    // A scroll bar along the right (sbVertical) or bottom (sbHorizontal) frame
+    // edge, inserted into this window; with sbHandleKeyboard it post-processes keys.
+    TScrollBar* standardScrollBar(ushort aOptions);
     virtual void zoom();
     void shutDown() override;
 

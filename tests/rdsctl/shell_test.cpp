@@ -11,7 +11,9 @@
 #include "rdsctl/hintstatusline.h"
 #include "rdsctl/rdscontrolapp.h"
 #include "tv/backends/memorybackend.h"
+#include "tv/tdesktop.h"
 #include "tv/tkeys.h"
+#include "tv/twindow.h"
 #include "tv/tscreen.h"
 
 namespace {
@@ -145,8 +147,69 @@ TEST_F(ShellTest, AboutBoxShowsItsTextsWhileTheLinkKeepsRunning)
                              "Version  1.00", " OK "})
         EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
     // Centred on the desktop: the 42 x 14 box starts at column 19, row 5.
-    EXPECT_EQ(topRow.substr(18, 3), "\xB0\xC9\xCD") << topRow;
+    EXPECT_EQ(topRow.substr(19, 2), "\xC9\xCD") << topRow;
+    EXPECT_EQ(topRow.substr(60, 2), "\xBB\xB0") << topRow;
     EXPECT_GT(commStates, statesWhenOpened) << "idle stopped while the modal box ran";
+}
+
+TWindow* windowWithHelp(ushort helpCtx)
+{
+    TView* v = TProgram::deskTop->first();
+    for (short i = 0; v != nullptr && i < 64; ++i, v = v->nextView())
+        if (auto* w = dynamic_cast<TWindow*>(v); w != nullptr && w->helpCtx == helpCtx)
+            return w;
+    return nullptr;
+}
+
+TEST_F(ShellTest, WindowCommandsBringTheirWindowToTheFrontAsCommandOrBroadcast)
+{
+    TWindow* comm = windowWithHelp(cmShowComm);
+    ASSERT_NE(comm, nullptr);
+    EXPECT_EQ((comm->flags & wfClose), 0) << "a permanent window shows no close icon";
+
+    for (ushort what : {evCommand, evBroadcast}) {
+        TWindow* cover = new TWindow(comm->getBounds(), "Cover", wnNoNumber);
+        TProgram::deskTop->insert(cover);
+        ASSERT_EQ(TProgram::deskTop->first(), cover);
+
+        message(app.get(), what, cmShowComm, nullptr);
+        EXPECT_EQ(TProgram::deskTop->first(), comm) << "event class " << what;
+        EXPECT_EQ(TProgram::deskTop->current, comm);
+        const TRect before = comm->getBounds();
+        message(app.get(), what, cmShowComm, nullptr);  // already in front: nothing changes
+        EXPECT_EQ(comm->getBounds(), before);
+        EXPECT_EQ(TProgram::deskTop->first(), comm);
+
+        TProgram::deskTop->remove(cover);
+        delete cover;
+    }
+}
+
+TEST_F(ShellTest, PermanentWindowIgnoresClose)
+{
+    TWindow* comm = windowWithHelp(cmShowComm);
+    ASSERT_NE(comm, nullptr);
+    comm->select();
+    TEvent e;
+    e.what = evCommand;
+    e.message.command = cmClose;
+    e.message.infoPtr = nullptr;
+    comm->handleEvent(e);
+    EXPECT_EQ(windowWithHelp(cmShowComm), comm);
+    EXPECT_EQ(comm->owner, TProgram::deskTop);
+}
+
+TEST_F(ShellTest, ActiveWindowGivesItsHint)
+{
+    be->pushKey(kbF6);  // nothing else to move to: the communication window stays active
+    std::string status;
+    be->onDrained = [&](TMemoryBackend& m) {
+        TScreen::flush();
+        status = m.line(24);
+        m.onDrained = nullptr;
+    };
+    app->run();
+    EXPECT_NE(status.find("RS232 Communication info"), std::string::npos) << status;
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+// The Communication status window, fed the link's broadcasts through the
+// application as the communication task sends them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "link/commnotice.h"
+#include "tests/tv/tvfixture.h"
+#include "views/commstatuswindow.h"
+
+namespace {
+
+std::string u(const std::string& cp437)
+{
+    std::string s;
+    for (char c : cp437)
+        s += cp437ToUtf8(static_cast<uchar>(c));
+    return s;
+}
+
+class CommStatusTest : public TvTest {
+protected:
+    void SetUp() override
+    {
+        TvTest::SetUp();
+        win = new CommStatusWindow();
+        app->deskTop->insert(win);
+    }
+    // As the task does it: to the application, never cleared by anyone.
+    void send(ushort command, void* info = nullptr)
+    {
+        EXPECT_EQ(message(app.get(), evBroadcast, command, info), nullptr) << "broadcast left uncleared";
+    }
+    void state() { CommNotice n{1, nullptr}; send(cmCommState, &n); }
+    void reply() { CommNotice n{3, nullptr}; send(cmCommReply, &n); }
+    void extReply() { CommNotice n{3, nullptr}; send(cmCommExtReply, &n); }
+    void error(const char* text) { send(cmCommError, const_cast<char*>(text)); }
+
+    // The window's rows on the screen (the desktop starts at row 1).
+    std::string countersLine() { return text(7, 2, 46); }
+    std::string current() { return text(24, 3, 29); }
+    std::string last() { return text(24, 4, 29); }
+    static std::string pad(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+
+    CommStatusWindow* win = nullptr;
+};
+
+TEST_F(CommStatusTest, LayoutBeforeAnyBroadcast)
+{
+    EXPECT_EQ(win->getBounds(), TRect(5, 0, 55, 5));
+    EXPECT_EQ(u(text(5, 1, 50)), "╔═[■]═════════ Communication status ═════════════╗");
+    EXPECT_EQ(text(5, 2, 50), "\xBA" + std::string(48, ' ') + "\xBA");
+    EXPECT_EQ(text(5, 3, 50), "\xBA Current status" + std::string(33, ' ') + "\xBA");
+    EXPECT_EQ(text(5, 4, 50), "\xBA Last error" + std::string(37, ' ') + "\xBA");
+    EXPECT_EQ(win->okShown, 0);
+    EXPECT_EQ(win->counters->width, 47);
+    EXPECT_EQ(win->currentStatus->getBounds(), TRect(19, 2, 48, 3));
+    EXPECT_EQ(win->lastError->getBounds(), TRect(19, 3, 48, 4));
+
+    auto* ps = new CommStatusWindow(CommStatusWindow::psctlX);
+    EXPECT_EQ(ps->getBounds(), TRect(1, 0, 51, 5));
+    delete ps;
+}
+
+TEST_F(CommStatusTest, CountsAndWritesCommunicationOkOnceAfterEachError)
+{
+    state();
+    EXPECT_EQ(countersLine(), pad("req:1 items OK:0", 46));
+    reply();
+    extReply();
+    EXPECT_EQ(countersLine(), pad("req:1 items OK:2", 46)) << "no errors part before the first error";
+    EXPECT_EQ(current(), pad("*** Communication OK ***", 29));
+    EXPECT_EQ(last(), std::string(29, ' '));
+
+    // Written only once: a text put over it stays through further replies.
+    *win->currentStatus << "marker";
+    win->currentStatus->update();
+    reply();
+    EXPECT_EQ(current(), pad("marker", 29));
+
+    error("No response");
+    EXPECT_EQ(countersLine(), pad("req:1 items OK:3 errors:1", 46));
+    EXPECT_EQ(current(), pad("No response", 29));
+    EXPECT_EQ(last(), pad("No response", 29));
+    EXPECT_EQ(win->okShown, 0);
+
+    reply();
+    EXPECT_EQ(current(), pad("*** Communication OK ***", 29));
+    EXPECT_EQ(last(), pad("No response", 29)) << "the last error stays";
+    EXPECT_EQ(countersLine(), pad("req:1 items OK:4 errors:1", 46));
+}
+
+TEST_F(CommStatusTest, LongErrorTextsAreCutAndAMissingTextShowsBlank)
+{
+    error("An error text far longer than twenty-nine columns");
+    EXPECT_EQ(current(), "An error text far longer than");
+    EXPECT_EQ(last(), "An error text far longer than");
+    EXPECT_EQ(text(53, 3, 2), " \xBA") << "nothing beyond the view";
+
+    send(cmCommError, nullptr);
+    EXPECT_EQ(current(), std::string(29, ' '));
+    EXPECT_EQ(countersLine(), pad("req:0 items OK:0 errors:2", 46));
+}
+
+TEST_F(CommStatusTest, CountersLineShowsLargeCountsAndRestartsWhenRequestsWrap)
+{
+    win->counters->requests = 4294967294u;
+    win->counters->itemsOk = 4294967295u;
+    win->counters->errors = 4294967295u;
+    state();
+    EXPECT_EQ(countersLine(), "req:4294967295 items OK:4294967295 errors:4294");
+    state();
+    EXPECT_EQ(countersLine(), pad("req:0 items OK:0", 46));
+    state();
+    EXPECT_EQ(countersLine(), pad("req:1 items OK:0", 46)) << "the view keeps working after a cut line";
+}
+
+TEST_F(CommStatusTest, IgnoresOtherCommandsAndAnswersCommandsAsBroadcasts)
+{
+    send(cmCommandSetChanged);
+    EXPECT_EQ(countersLine(), std::string(46, ' '));
+    // The same commands as evCommand events count as well.
+    message(win, evCommand, cmCommState, nullptr);
+    EXPECT_EQ(countersLine(), pad("req:1 items OK:0", 46));
+}
+
+}  // namespace
