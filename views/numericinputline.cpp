@@ -131,6 +131,83 @@ void notifyOwner(TView& line, ushort command)
 
 }  // namespace
 
+// -------------------------------------------------------------- NumericInputLine
+
+template <class T>
+NumericInputLine<T>::NumericInputLine(short x, short y, short maxLen, T aValue, ushort aCommand, short maxChars,
+                                      int longest)
+    : TInputLine(lineBounds(x, y, maxLen), capacityFor(maxChars, longest) + 1),
+      value(aValue),
+      command(aCommand),
+      textCapacity(capacityFor(maxChars, longest))
+{
+    TInputLine::maxLen = typingLimit(maxChars);   // the typing limit; the buffer holds more
+    eventMask |= evBroadcast;
+}
+
+template <class T>
+void NumericInputLine<T>::setValue(T v)
+{
+    value = v;
+    showValue();
+    drawView();
+}
+
+template <class T>
+void NumericInputLine<T>::commit()
+{
+    if (parseText()) {
+        notifyOwner(*this, command);
+    } else {
+        showValue();
+        drawView();
+    }
+}
+
+template <class T>
+Boolean NumericInputLine<T>::valid(ushort cmd)
+{
+    return cmd == cmCancel || parseText() != 0;
+}
+
+template <class T>
+ushort NumericInputLine<T>::dataSize()
+{
+    return sizeof(value);
+}
+
+template <class T>
+void NumericInputLine<T>::getData(void* rec)
+{
+    std::memcpy(rec, &value, sizeof(value));
+}
+
+template <class T>
+void NumericInputLine<T>::setData(void* rec)
+{
+    std::memcpy(&value, rec, sizeof(value));
+}
+
+template <class T>
+void NumericInputLine<T>::afterDecimalEvent(const TEvent& event)
+{
+    if (!isMessage(event))
+        return;
+    if (event.message.command == cmRecordHistory) {
+        // A button press: broadcast only a change; a bad text stays as typed.
+        T old = value;
+        parseText();
+        if (value != old)
+            notifyOwner(*this, command);
+    } else if (event.message.command == cmReleasedFocus && event.message.infoPtr == this) {
+        commit();
+    }
+}
+
+template class NumericInputLine<std::uint32_t>;
+template class NumericInputLine<std::uint16_t>;
+template class NumericInputLine<std::int16_t>;
+
 // ------------------------------------------------------------------ HexInputLine
 
 HexInputLine::HexInputLine(short x, short y, short maxLen, std::uint32_t aValue, ushort aCommand)
@@ -139,24 +216,12 @@ HexInputLine::HexInputLine(short x, short y, short maxLen, std::uint32_t aValue,
 }
 
 HexInputLine::HexInputLine(short x, short y, short maxLen, std::uint32_t aValue, ushort aCommand, short maxChars)
-    : TInputLine(lineBounds(x, y, maxLen), capacityFor(maxChars, hexLongest) + 1),
-      value(aValue),
-      command(aCommand),
-      textCapacity(capacityFor(maxChars, hexLongest))
+    : NumericInputLine(x, y, maxLen, aValue, aCommand, maxChars, hexLongest)
 {
-    TInputLine::maxLen = typingLimit(maxChars);   // the typing limit; the buffer holds more
-    eventMask |= evBroadcast;
     showValue();
 }
 
 HexInputLine::~HexInputLine() = default;
-
-void HexInputLine::setValue(std::uint32_t v)
-{
-    value = v;
-    showValue();
-    drawView();
-}
 
 void HexInputLine::showValue()
 {
@@ -171,36 +236,6 @@ int HexInputLine::parseText()
         return 0;
     value = static_cast<std::uint32_t>(v);
     return 1;
-}
-
-void HexInputLine::commit()
-{
-    if (parseText()) {
-        notifyOwner(*this, command);
-    } else {
-        showValue();
-        drawView();
-    }
-}
-
-Boolean HexInputLine::valid(ushort cmd)
-{
-    return cmd == cmCancel || parseText() != 0;
-}
-
-ushort HexInputLine::dataSize()
-{
-    return sizeof(value);
-}
-
-void HexInputLine::getData(void* rec)
-{
-    std::memcpy(rec, &value, sizeof(value));
-}
-
-void HexInputLine::setData(void* rec)
-{
-    std::memcpy(&value, rec, sizeof(value));
 }
 
 void HexInputLine::handleEvent(TEvent& event)
@@ -232,24 +267,12 @@ UnsignedInputLine::UnsignedInputLine(short x, short y, short maxLen, std::uint16
 
 UnsignedInputLine::UnsignedInputLine(short x, short y, short maxLen, std::uint16_t aValue, ushort aCommand,
                                      short maxChars)
-    : TInputLine(lineBounds(x, y, maxLen), capacityFor(maxChars, unsignedLongest) + 1),
-      value(aValue),
-      command(aCommand),
-      textCapacity(capacityFor(maxChars, unsignedLongest))
+    : NumericInputLine(x, y, maxLen, aValue, aCommand, maxChars, unsignedLongest)
 {
-    TInputLine::maxLen = typingLimit(maxChars);
-    eventMask |= evBroadcast;
     showValue();
 }
 
 UnsignedInputLine::~UnsignedInputLine() = default;
-
-void UnsignedInputLine::setValue(std::uint16_t v)
-{
-    value = v;
-    showValue();
-    drawView();
-}
 
 void UnsignedInputLine::showValue()
 {
@@ -266,36 +289,6 @@ int UnsignedInputLine::parseText()
     return 1;
 }
 
-void UnsignedInputLine::commit()
-{
-    if (parseText()) {
-        notifyOwner(*this, command);
-    } else {
-        showValue();
-        drawView();
-    }
-}
-
-Boolean UnsignedInputLine::valid(ushort cmd)
-{
-    return cmd == cmCancel || parseText() != 0;
-}
-
-ushort UnsignedInputLine::dataSize()
-{
-    return sizeof(value);
-}
-
-void UnsignedInputLine::getData(void* rec)
-{
-    std::memcpy(rec, &value, sizeof(value));
-}
-
-void UnsignedInputLine::setData(void* rec)
-{
-    std::memcpy(&value, rec, sizeof(value));
-}
-
 void UnsignedInputLine::handleEvent(TEvent& event)
 {
     if (filtered(event) && !isDigit(static_cast<char>(event.keyDown.charScan.charCode)))
@@ -303,17 +296,7 @@ void UnsignedInputLine::handleEvent(TEvent& event)
     if (overwriteInPlace(*this, event))
         return;
     TInputLine::handleEvent(event);
-    if (!isMessage(event))
-        return;
-    if (event.message.command == cmRecordHistory) {
-        // A button press: broadcast only a change; a bad text stays as typed.
-        std::uint16_t old = value;
-        parseText();
-        if (value != old)
-            notifyOwner(*this, command);
-    } else if (event.message.command == cmReleasedFocus && event.message.infoPtr == this) {
-        commit();
-    }
+    afterDecimalEvent(event);
 }
 
 // --------------------------------------------------------------- SignedInputLine
@@ -325,24 +308,12 @@ SignedInputLine::SignedInputLine(short x, short y, short maxLen, std::int16_t aV
 
 SignedInputLine::SignedInputLine(short x, short y, short maxLen, std::int16_t aValue, ushort aCommand,
                                  short maxChars)
-    : TInputLine(lineBounds(x, y, maxLen), capacityFor(maxChars, signedLongest) + 1),
-      value(aValue),
-      command(aCommand),
-      textCapacity(capacityFor(maxChars, signedLongest))
+    : NumericInputLine(x, y, maxLen, aValue, aCommand, maxChars, signedLongest)
 {
-    TInputLine::maxLen = typingLimit(maxChars);
-    eventMask |= evBroadcast;
     showValue();
 }
 
 SignedInputLine::~SignedInputLine() = default;
-
-void SignedInputLine::setValue(std::int16_t v)
-{
-    value = v;
-    showValue();
-    drawView();
-}
 
 void SignedInputLine::showValue()
 {
@@ -366,36 +337,6 @@ int SignedInputLine::parseText()
     return 1;
 }
 
-void SignedInputLine::commit()
-{
-    if (parseText()) {
-        notifyOwner(*this, command);
-    } else {
-        showValue();
-        drawView();
-    }
-}
-
-Boolean SignedInputLine::valid(ushort cmd)
-{
-    return cmd == cmCancel || parseText() != 0;
-}
-
-ushort SignedInputLine::dataSize()
-{
-    return sizeof(value);
-}
-
-void SignedInputLine::getData(void* rec)
-{
-    std::memcpy(rec, &value, sizeof(value));
-}
-
-void SignedInputLine::setData(void* rec)
-{
-    std::memcpy(&value, rec, sizeof(value));
-}
-
 void SignedInputLine::handleEvent(TEvent& event)
 {
     if (filtered(event)) {
@@ -409,14 +350,5 @@ void SignedInputLine::handleEvent(TEvent& event)
     if (overwriteInPlace(*this, event))
         return;
     TInputLine::handleEvent(event);
-    if (!isMessage(event))
-        return;
-    if (event.message.command == cmRecordHistory) {
-        std::int16_t old = value;
-        parseText();
-        if (value != old)
-            notifyOwner(*this, command);
-    } else if (event.message.command == cmReleasedFocus && event.message.infoPtr == this) {
-        commit();
-    }
+    afterDecimalEvent(event);
 }

@@ -40,75 +40,63 @@
 
 #include "tv/tinputline.h"
 
-class HexInputLine : public TInputLine {
+// What the three lines share: the value beside the text, its record, the
+// commit and the validity check. T is the value's type.
+template <class T>
+class NumericInputLine : public TInputLine {
+public:
+    Boolean valid(ushort cmd) override;
+    ushort dataSize() override;
+    void getData(void* rec) override;
+    void setData(void* rec) override;
+
+    void setValue(T v);
+    virtual void showValue() = 0;
+    virtual int parseText() = 0;   // 1: text read into value; 0: not a number, value unchanged
+    void commit();
+
+    T value;
+    ushort command;
+
+protected:
+    // longest: characters of the type's longest text.
+    NumericInputLine(short x, short y, short maxLen, T aValue, ushort aCommand, short maxChars, int longest);
+    // The decimal lines' reaction to the messages that TInputLine passed on.
+    void afterDecimalEvent(const TEvent& event);
+
+    int textCapacity;   // characters the text buffer holds (without the NUL)
+};
+
+class HexInputLine : public NumericInputLine<std::uint32_t> {
 public:
     HexInputLine(short x, short y, short maxLen, std::uint32_t aValue, ushort aCommand);
     HexInputLine(short x, short y, short maxLen, std::uint32_t aValue, ushort aCommand, short maxChars);
     ~HexInputLine() override;
 
-    Boolean valid(ushort cmd) override;
-    ushort dataSize() override;
-    void getData(void* rec) override;
-    void setData(void* rec) override;
     void handleEvent(TEvent& event) override;
     void setState(ushort aState, Boolean enable) override;
-
-    void setValue(std::uint32_t v);
-    void showValue();
-    int parseText();   // 1: text read into value; 0: not a number, value unchanged
-    void commit();
-
-    std::uint32_t value;
-    ushort command;
-
-private:
-    int textCapacity;   // characters the text buffer holds (without the NUL)
+    void showValue() override;
+    int parseText() override;
 };
 
-class UnsignedInputLine : public TInputLine {
+class UnsignedInputLine : public NumericInputLine<std::uint16_t> {
 public:
     UnsignedInputLine(short x, short y, short maxLen, std::uint16_t aValue, ushort aCommand);
     UnsignedInputLine(short x, short y, short maxLen, std::uint16_t aValue, ushort aCommand, short maxChars);
     ~UnsignedInputLine() override;
 
-    Boolean valid(ushort cmd) override;
-    ushort dataSize() override;
-    void getData(void* rec) override;
-    void setData(void* rec) override;
     void handleEvent(TEvent& event) override;
-
-    void setValue(std::uint16_t v);
-    void showValue();
-    int parseText();
-    void commit();
-
-    std::uint16_t value;
-    ushort command;
-
-private:
-    int textCapacity;   // characters the text buffer holds (without the NUL)
+    void showValue() override;
+    int parseText() override;
 };
 
-class SignedInputLine : public TInputLine {
+class SignedInputLine : public NumericInputLine<std::int16_t> {
 public:
     SignedInputLine(short x, short y, short maxLen, std::int16_t aValue, ushort aCommand);
     SignedInputLine(short x, short y, short maxLen, std::int16_t aValue, ushort aCommand, short maxChars);
     ~SignedInputLine() override;
 
-    Boolean valid(ushort cmd) override;
-    ushort dataSize() override;
-    void getData(void* rec) override;
-    void setData(void* rec) override;
     void handleEvent(TEvent& event) override;
-
-    void setValue(std::int16_t v);
-    void showValue();
-    int parseText();
-    void commit();
-
-    std::int16_t value;
-    ushort command;
-
-private:
-    int textCapacity;   // characters the text buffer holds (without the NUL)
+    void showValue() override;
+    int parseText() override;
 };
