@@ -9,6 +9,11 @@
 // closes the master, which the program sees as the cable pulled; a new
 // q47sim on the same --link path is the cable plugged back in.
 //
+// Line pace (the default) times both directions as on a 9600 baud 8E2
+// line: the PC's characters, which a pty hands over in one burst, count as
+// complete 1.25 ms apart, and the answer goes out a character per 1.25 ms
+// after the frame's end. So a program sees the cycle times of a real line.
+//
 // The loop sleeps in ppoll until the PC's bytes arrive or the model's next
 // deadline (the next answer character due at 1.25 ms a character, its clock,
 // the stats file): no busy waiting, no sleeps. Signals are blocked except
@@ -145,10 +150,18 @@ void writeStats(const std::string& path, const CoderModel& coder, bool silent)
         std::rename(temp.c_str(), path.c_str());
 }
 
-std::uint32_t statsKey(const CoderModel& coder, bool silent)
+// What the stats file shows; it is rewritten when this changes.
+struct StatsKey {
+    std::uint32_t polls, pollsState1, commands, badFrames;
+    std::uint16_t linkState;
+    bool silent;
+    bool operator==(const StatsKey&) const = default;
+};
+
+StatsKey statsKey(const CoderModel& coder, bool silent)
 {
     const CoderCounters& c = coder.counters();
-    return c.polls * 7u + c.commands * 13u + c.badFrames * 31u + (silent ? 1u : 0u);
+    return {c.polls, c.pollsState1, c.commands, c.badFrames, c.lastLinkState, silent};
 }
 
 class Server {
@@ -183,8 +196,11 @@ private:
     double silenceRate_ = 0;
     bool silent_ = false;
     std::int64_t lastSentAt_ = 0;
+    std::int64_t lastInAt_ = 0;   // when the PC's latest character was complete on the line
+    std::int64_t modelTime_ = 0;  // the latest time given to the model
     std::int64_t masterQuietUntil_ = 0;  // after a hang-up: don't poll the master until then
-    std::uint32_t statsWritten_ = 0xFFFFFFFF;
+    StatsKey statsWritten_{};
+    bool statsEverWritten_ = false;
     std::int64_t statsAt_ = 0;
 };
 
@@ -230,8 +246,16 @@ void Server::readInput(std::int64_t now)
     for (;;) {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
-            for (ssize_t i = 0; i < n; ++i)
-                coder_.receive(buf[i], static_cast<std::uint64_t>(now));
+            for (ssize_t i = 0; i < n; ++i) {
+                // A pty hands over the PC's frame at once; on the line it
+                // takes 1.25 ms a character, and the answer follows its end.
+                std::int64_t at = now;
+                if (!options_.fastPace)
+                    at = std::max(now, lastInAt_ + static_cast<std::int64_t>(CoderModel::charTimeNs));
+                lastInAt_ = at;
+                modelTime_ = std::max(modelTime_, at);
+                coder_.receive(buf[i], static_cast<std::uint64_t>(modelTime_));
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -253,14 +277,16 @@ int Server::run()
             silenceToggles = silenceToggles - 1;
             toggleSilence();
         }
-        coder_.tick(static_cast<std::uint64_t>(now));
+        modelTime_ = std::max(modelTime_, now);  // the model's clock never goes back
+        coder_.tick(static_cast<std::uint64_t>(modelTime_));
         sendDue(now);
 
         if (!options_.stats.empty() && now >= statsAt_) {
-            const std::uint32_t key = statsKey(coder_, silent_);
-            if (key != statsWritten_) {
+            const StatsKey key = statsKey(coder_, silent_);
+            if (!statsEverWritten_ || !(key == statsWritten_)) {
                 writeStats(options_.stats, coder_, silent_);
                 statsWritten_ = key;
+                statsEverWritten_ = true;
                 statsAt_ = now + 50'000'000;  // at most 20 writes a second
             }
         }
@@ -268,7 +294,7 @@ int Server::run()
         std::int64_t next = static_cast<std::int64_t>(coder_.nextTickAt());
         if (coder_.hasOutput())
             next = std::min(next, sendAt());
-        if (!options_.stats.empty() && statsKey(coder_, silent_) != statsWritten_)
+        if (!options_.stats.empty() && !(statsKey(coder_, silent_) == statsWritten_))
             next = std::min(next, statsAt_);
         const bool watchMaster = now >= masterQuietUntil_;
         if (!watchMaster)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "pc/platform.h"
 
 namespace {
 
@@ -25,6 +24,20 @@ std::int64_t SimLine::coderArrival() const
     const auto notBefore = static_cast<std::int64_t>(
         std::min<std::uint64_t>(model_.output().front().notBefore, static_cast<std::uint64_t>(never - charTimeNs)));
     return std::max(notBefore, coderTxFreeAt_) + charTimeNs;
+}
+
+std::int64_t SimLine::endOfAnswerRun() const
+{
+    const std::deque<OutByte>& out = model_.output();
+    if (out.empty())
+        return never;
+    std::int64_t at = coderArrival();
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (static_cast<std::int64_t>(std::min<std::uint64_t>(out[i].notBefore, never)) > at)
+            break;  // a pause on the line: wake for what came before it
+        at += charTimeNs;
+    }
+    return at;
 }
 
 void SimLine::advance(std::int64_t now)
@@ -52,11 +65,17 @@ void SimLine::advance(std::int64_t now)
         }
     }
     modelTime_ = std::max(modelTime_, now);
-    model_.tick(modelNs(modelTime_));
+    // Every call into pc/ comes through here: wake the model only when its
+    // clock has something to do.
+    if (modelNs(modelTime_) >= model_.nextTickAt() || !modelStarted_) {
+        model_.tick(modelNs(modelTime_));
+        modelStarted_ = true;
+    }
 }
 
 void SimLine::service(std::int64_t nowNs)
 {
+    now_ = nowNs;
     advance(nowNs);
 }
 
@@ -71,8 +90,7 @@ void SimLine::setModemControl(bool /*dtr*/, bool rts)
     rts_ = rts;
     if (!rising)
         return;
-    const std::int64_t now = pc::nowNs();
-    advance(now);
+    advance(now_);
     // What arrived before the turn is what the driver's turn to sending
     // empties its buffer of; what is still unsent the model drops.
     toPc_.clear();
@@ -93,26 +111,25 @@ bool SimLine::transmitterReady()
 {
     // The holding register is free once the last character has moved on
     // into the shift register, one character time before it is complete.
-    return pc::nowNs() >= pcTxFreeAt_ - charTimeNs;
+    return now_ >= pcTxFreeAt_ - charTimeNs;
 }
 
 bool SimLine::transmitterEmpty()
 {
-    return pc::nowNs() >= pcTxFreeAt_;
+    return now_ >= pcTxFreeAt_;
 }
 
 void SimLine::transmit(std::uint8_t byte)
 {
-    const std::int64_t now = pc::nowNs();
-    pcTxFreeAt_ = std::max(now, pcTxFreeAt_) + charTimeNs;
+    pcTxFreeAt_ = std::max(now_, pcTxFreeAt_) + charTimeNs;
     toCoder_.push_back({byte, static_cast<std::uint8_t>(formatOk_ ? 0 : pc::lsrFraming), pcTxFreeAt_});
     ++bytesFromPc_;
 }
 
 pc::TIdleWaitInfo SimLine::idleWait()
 {
-    const std::int64_t now = pc::nowNs();
-    std::int64_t next = std::min(toCoder_.empty() ? never : toCoder_.front().at, coderArrival());
+    const std::int64_t now = now_;
+    std::int64_t next = std::min(toCoder_.empty() ? never : toCoder_.front().at, endOfAnswerRun());
     if (now < pcTxFreeAt_ - charTimeNs)
         next = std::min(next, pcTxFreeAt_ - charTimeNs);
     else if (now < pcTxFreeAt_)

@@ -1,0 +1,340 @@
+// The simulated coder on the PC's line (SimLine) against the real serial
+// driver and communication task, on pc's test clock: no real time passes.
+// Between two resumes of the task the clock jumps to the line's next event
+// (pc::idleWait), exactly as the UI's loop sleeps until then; so the link's
+// timing is the line's own, character for character.
+#include "coder/simline.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "link/commnotice.h"
+#include "link/commtask.h"
+#include "link/serialport.h"
+#include "link/txrequest.h"
+#include "pc/platform.h"
+#include "pc/testclock.h"
+#include "tests/coder/pcside.h"
+
+namespace {
+
+// ---- the line alone, driven by hand on pc's time base ----
+
+constexpr std::int64_t charNs = SimLine::charTimeNs;
+
+struct BareLine : ::testing::Test {
+    SimLine sim{CoderVariant::q47, 3};
+    void SetUp() override
+    {
+        sim.setFormat({9600, 8, pc::Parity::even, 2, false});
+        sim.service(0);
+    }
+    // Sends the frame as a driver does: a character whenever THRE is set,
+    // the clock moving to the line's next event in between.
+    std::int64_t sendFrame(const Bytes& frame, std::int64_t t)
+    {
+        for (std::uint8_t b : frame) {
+            while (!sim.transmitterReady()) {
+                t = sim.idleWait().deadlineNs;
+                sim.service(t);
+            }
+            sim.transmit(b);
+        }
+        return t;
+    }
+};
+
+TEST_F(BareLine, TransmitterHoldsOneCharacterBehindTheOneOnTheWire)
+{
+    EXPECT_TRUE(sim.transmitterReady());
+    sim.transmit(0x11);  // straight into the shift register
+    EXPECT_TRUE(sim.transmitterReady());
+    EXPECT_FALSE(sim.transmitterEmpty());
+    sim.transmit(0x22);  // waits in the holding register
+    EXPECT_FALSE(sim.transmitterReady());
+    EXPECT_EQ(sim.idleWait().deadlineNs, charNs);
+    sim.service(charNs - 1);
+    EXPECT_FALSE(sim.transmitterReady());
+    sim.service(charNs);
+    EXPECT_TRUE(sim.transmitterReady());
+    EXPECT_FALSE(sim.transmitterEmpty());
+    EXPECT_EQ(sim.idleWait().deadlineNs, 2 * charNs);
+    sim.service(2 * charNs);
+    EXPECT_TRUE(sim.transmitterEmpty());
+    EXPECT_EQ(sim.bytesFromPc(), 2u);
+}
+
+TEST_F(BareLine, AnswerFollowsTheFramesEndAtTheLinesPace)
+{
+    const Bytes poll = commandFrame(pollPayload(1));
+    sendFrame(poll, 0);
+    const std::int64_t frameEnd = static_cast<std::int64_t>(poll.size()) * charNs;
+    sim.service(frameEnd);
+    ASSERT_TRUE(sim.model().hasOutput());
+    const auto answer = static_cast<std::int64_t>(sim.model().output().size());
+    // The loop is woken once, when the whole answer is in.
+    EXPECT_EQ(sim.idleWait().deadlineNs, frameEnd + answer * charNs);
+    std::uint8_t data = 0, errors = 0;
+    EXPECT_FALSE(sim.receive(data, errors));
+    for (std::int64_t k = 1; k <= answer; ++k) {
+        sim.service(frameEnd + k * charNs - 1);
+        EXPECT_EQ(static_cast<std::int64_t>(sim.bytesToPc()), k - 1);
+        sim.service(frameEnd + k * charNs);
+        ASSERT_TRUE(sim.receive(data, errors)) << k;
+        EXPECT_EQ(errors, 0);
+    }
+    EXPECT_FALSE(sim.receive(data, errors));
+}
+
+TEST_F(BareLine, PcTakingTheLineDropsTheRestOfTheAnswer)
+{
+    const Bytes poll = commandFrame(pollPayload(2));  // a long answer: the full report
+    sendFrame(poll, 0);
+    const std::int64_t frameEnd = static_cast<std::int64_t>(poll.size()) * charNs;
+    sim.service(frameEnd + 3 * charNs);
+    sim.setModemControl(false, true);  // RTS: the PC sends again
+    std::uint8_t data = 0, errors = 0;
+    EXPECT_FALSE(sim.receive(data, errors));
+    EXPECT_FALSE(sim.model().hasOutput());
+    sim.service(frameEnd + 100 * charNs);
+    EXPECT_FALSE(sim.receive(data, errors));
+    EXPECT_EQ(sim.bytesToPc(), 3u);
+}
+
+// ---- the line under the real driver and communication task ----
+
+struct Heard {
+    std::uint16_t command;
+    std::uint16_t code;  // link state or item code
+    std::uint16_t word;  // first payload word of a reply, when there is one
+    std::string text;    // error text
+    std::int64_t at;     // pc's clock at the broadcast
+    std::uint64_t lineBytes;  // characters on the line so far, both ways
+};
+
+std::vector<Heard> heard;
+SimLine* line = nullptr;
+
+void record(std::uint16_t command, void* info)
+{
+    Heard h{command, 0, 0, {}, pc::nowNs(), line->bytesFromPc() + line->bytesToPc()};
+    if (command == cmCommError) {
+        h.text = static_cast<const char*>(info);
+    } else {
+        const auto* n = static_cast<const CommNotice*>(info);
+        h.code = n->code;
+        if (n->data != nullptr && command == cmCommReply && h.code >= 3 && h.code <= 5)
+            h.word = *static_cast<const std::uint16_t*>(n->data);
+    }
+    heard.push_back(h);
+}
+
+class SimLineLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        heard.clear();
+        pc::resetMachine();
+        clock = std::make_unique<pc::TestClock>(5'000'000'000, 0);  // time moves only by the line's events
+        sim = std::make_unique<SimLine>(CoderVariant::q47, 7);
+        line = sim.get();
+        pc::attachLine(1, sim.get());
+        commBroadcast = record;
+        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        task = std::make_unique<CommTask>(*port);
+    }
+    void TearDown() override
+    {
+        // The cable pulled and the clock running by itself: the task's last
+        // wait runs into its time-out and it parks.
+        pc::attachLine(1, nullptr);
+        clock->setStep(1'000'000);
+        task.reset();
+        port.reset();
+        pc::attachLine(1, nullptr);
+        commBroadcast = broadcastToApplication;
+        line = nullptr;
+    }
+
+    // One pass of the UI loop: the task's slice, then sleep until the
+    // line's next event.
+    void pass()
+    {
+        task->resume(1);
+        const pc::TIdleWaitInfo w = pc::idleWait();
+        ASSERT_GE(w.deadlineNs, 0) << "the line names no next event: the loop would sleep for ever";
+        if (w.deadlineNs > clock->now())
+            clock->set(w.deadlineNs);
+    }
+    // Runs passes until done() or a bound of simulated time.
+    bool runUntil(const std::function<bool()>& done, std::int64_t limitNs = 60'000'000'000)
+    {
+        const std::int64_t end = clock->now() + limitNs;
+        for (int i = 0; i < 2'000'000 && clock->now() < end; ++i) {
+            if (done())
+                return true;
+            pass();
+            if (HasFatalFailure())
+                return false;
+        }
+        return done();
+    }
+    std::size_t count(std::uint16_t command, std::size_t from = 0) const
+    {
+        std::size_t n = 0;
+        for (std::size_t i = from; i < heard.size(); ++i)
+            n += heard[i].command == command;
+        return n;
+    }
+    // Cycles that completed after index from: cmCommState with link state 1.
+    bool settled(std::size_t from, std::size_t cycles)
+    {
+        std::size_t n = 0;
+        for (std::size_t i = from; i < heard.size(); ++i)
+            n += heard[i].command == cmCommState && heard[i].code == 1;
+        return n >= cycles;
+    }
+    std::vector<const Heard*> states() const
+    {
+        std::vector<const Heard*> s;
+        for (const Heard& h : heard)
+            if (h.command == cmCommState)
+                s.push_back(&h);
+        return s;
+    }
+
+    std::unique_ptr<pc::TestClock> clock;
+    std::unique_ptr<SimLine> sim;
+    std::unique_ptr<SerialPort> port;
+    std::unique_ptr<CommTask> task;
+};
+
+TEST_F(SimLineLink, PollsFollowEachOtherAtTheLinesRate)
+{
+    ASSERT_TRUE(runUntil([&] { return states().size() >= 40; }));
+    EXPECT_EQ(count(cmCommError), 0u) << heard[0].text;
+    const auto s = states();
+    EXPECT_EQ(s[0]->code, 2);
+    for (std::size_t k = 1; k < s.size(); ++k)
+        EXPECT_EQ(s[k]->code, 1) << "cycle " << k;
+    // Each cycle lasts exactly as long as its characters take on the line,
+    // both ways at 1.25 ms each: no pause anywhere, and no character faster
+    // than the line.
+    for (std::size_t k = 0; k + 1 < s.size(); ++k) {
+        const auto chars = static_cast<std::int64_t>(s[k + 1]->lineBytes - s[k]->lineBytes);
+        EXPECT_GE(chars, 18 + 9) << "cycle " << k << ": a poll and at least the end item";
+        EXPECT_EQ(s[k + 1]->at - s[k]->at, chars * SimLine::charTimeNs) << "cycle " << k;
+    }
+    // The first reply is the full report; later ones only what changed.
+    EXPECT_GT(s[1]->lineBytes - s[0]->lineBytes, 200u);
+}
+
+TEST_F(SimLineLink, RequestIsAcknowledgedAndReportedBack)
+{
+    ASSERT_TRUE(runUntil([&] { return settled(0, 2); }));
+    ValueRequest pi(3, 0x1234);
+    task->queueRequest(&pi);
+    const std::size_t from = heard.size();
+    ASSERT_TRUE(runUntil([&] {
+        for (std::size_t i = from; i < heard.size(); ++i)
+            if (heard[i].command == cmCommReply && heard[i].code == 3 && heard[i].word == 0x1234)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(task->queueHead(), nullptr);
+    EXPECT_EQ(sim->model().state().pi, 0x1234);
+    EXPECT_EQ(sim->model().counters().commands, 1u);
+    EXPECT_EQ(count(cmCommError), 0u);
+}
+
+// Each fault trigger, struck once, against the task: the error it
+// broadcasts, and the link's recovery by itself.
+struct FaultCase {
+    Fault fault;
+    bool onAck;          // strike the acknowledgement of a queued request, else a poll's reply
+    const char* error;   // the expected cmCommError text; null: any
+};
+
+std::ostream& operator<<(std::ostream& os, const FaultCase& c)
+{
+    return os << faultName(c.fault) << (c.onAck ? " on an acknowledgement" : " on a reply");
+}
+
+class SimLineFault : public SimLineLink, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SimLineFault, ErrorIsReportedAndTheLinkRecovers)
+{
+    const FaultCase& c = GetParam();
+    ASSERT_TRUE(runUntil([&] { return settled(0, 3); }));
+    ValueRequest pi(3, 0x4321);
+    if (c.onAck) {
+        // Armed once the poll before the request is answered: the next
+        // answer the coder makes is the request's acknowledgement.
+        task->queueRequest(&pi);
+        const std::uint32_t polls = sim->model().counters().polls;
+        ASSERT_TRUE(runUntil([&] { return sim->model().counters().polls > polls; }));
+    }
+    sim->model().faults().requestOnce(c.fault);
+    const std::size_t from = heard.size();
+    ASSERT_TRUE(runUntil([&] { return count(cmCommError, from) > 0; }));
+    EXPECT_EQ(sim->model().counters().faults[static_cast<std::size_t>(c.fault)], 1u);
+    std::size_t at = from;
+    while (heard[at].command != cmCommError)
+        ++at;
+    if (c.error != nullptr) {
+        EXPECT_EQ(heard[at].text, c.error);
+    }
+    // The cycle after an error says so in its poll; then the link settles.
+    ASSERT_TRUE(runUntil([&] { return settled(at, 3); }));
+    std::size_t next = at;
+    while (heard[next].command != cmCommState)
+        ++next;
+    EXPECT_EQ(heard[next].code, 2);
+    if (c.onAck) {
+        // The request stayed queued and went again until acknowledged.
+        ASSERT_TRUE(runUntil([&] { return task->queueHead() == nullptr; }));
+        EXPECT_EQ(sim->model().state().pi, 0x4321);
+        EXPECT_GE(sim->model().counters().commands, c.fault == Fault::silence ? 1u : 2u);
+    }
+}
+
+const FaultCase faultCases[] = {
+    {Fault::silence, false, "No response"},
+    {Fault::silence, true, "No response"},
+    {Fault::corruptByte, true, "Illegal RC"},
+    {Fault::parityError, true, "RC upload char error"},
+    {Fault::framingError, true, "RC upload char error"},
+    {Fault::wrongAck, true, "Illegal RC"},
+    {Fault::unknownItem, false, "Format error"},
+    {Fault::oversizedLength, false, "Format error"},
+    {Fault::slowByte, false, "No response"},
+    {Fault::slowByte, true, "No response"},
+    {Fault::garbage, false, nullptr},
+    {Fault::garbage, true, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryTrigger, SimLineFault, ::testing::ValuesIn(faultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                             std::string name = faultName(info.param.fault);
+                             name += info.param.onAck ? "_ack" : "_reply";
+                             for (char& ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(SimLineLink, WrongLineFormatIsUnreadableBothWays)
+{
+    // A UART left at 4800 baud: neither end can read the other.
+    port->pendingBaud = 4800;
+    ASSERT_TRUE(runUntil([&] { return count(cmCommError) >= 3; }));
+    EXPECT_EQ(sim->model().counters().polls, 0u);
+    EXPECT_FALSE(settled(0, 1));
+}
+
+}  // namespace
