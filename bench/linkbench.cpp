@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-#include "coder/linkidlewait.h"
+#include "link/linkidlewait.h"
 #include "coder/simattach.h"
 #include "coder/simline.h"
 #include "link/commnotice.h"

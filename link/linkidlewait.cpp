@@ -1,4 +1,4 @@
-#include "coder/linkidlewait.h"
+#include "link/linkidlewait.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>
