@@ -94,13 +94,16 @@ good=$(stat polls-link-state-1)
 wait_stat polls-link-state-2 $((lost + 5))
 [ "$(stat polls-link-state-1)" -le $((good + 1)) ] || e2e_fail "cycles completed while the coder was silent"
 wait_status "No response"
+e2e_screen | grep -F "Last error" | grep -qF "No response" || e2e_fail "the last error is not \"No response\""
+e2e_screen | grep -F "req:" | grep -qF " errors:" || e2e_fail "the counters show no errors"
 
-# It answers again: the link recovers by itself.
+# It answers again: the link recovers by itself, and the last error stays.
 kill -USR1 "$SIM_PID"
 wait_stat silent 0
 good=$(stat polls-link-state-1)
 wait_stat polls-link-state-1 $((good + 10))
 wait_status "*** Communication OK ***"
+e2e_screen | grep -F "Last error" | grep -qF "No response" || e2e_fail "the last error did not keep \"No response\""
 still_running
 
 # The cable pulled (q47sim ended, its link removed) and plugged back (a new
