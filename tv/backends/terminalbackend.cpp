@@ -598,7 +598,20 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
         tsp = &ts;
     }
     // EINTR (a signal) simply ends the wait.
-    ::ppoll(fds, n, tsp, &waitMask_);
+    const int ready = ::ppoll(fds, n, tsp, &waitMask_);
+    if (ready > 0) {
+        // ppoll that finds a descriptor ready restores the blocking mask
+        // without delivering a signal that was pending: let it in now, or a
+        // line or terminal that stays ready would keep it out for good.
+        sigset_t held;
+        ::sigprocmask(SIG_SETMASK, &waitMask_, &held);
+        ::sigprocmask(SIG_SETMASK, &held, nullptr);
+    }
+    // The terminal is gone (its window closed, the session hung up): nobody
+    // can ever type Alt-X again, so end the program the way SIGHUP does
+    // rather than wake for ever on the dead descriptor.
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        TSignals::raise(SIGHUP);
 }
 
 void TTerminalBackend::suspend()
