@@ -2,8 +2,8 @@
 // (SimLine, 9600 baud 8E2) in real time.
 //
 //   run 1: the task alone, resumed in a loop; between resumes the bench
-//          sleeps on linkIdleWait() the way the terminal backend does (poll
-//          on the descriptor, whole milliseconds rounded up, at most 50 ms);
+//          sleeps on linkIdleWait() the way the terminal backend does (ppoll
+//          on the descriptor until the deadline, at most 50 ms);
 //   run 2: the task inside the real application loop (a TApplication whose
 //          idle() resumes it, as the programs' do) on the in-memory backend,
 //          whose drained wait sleeps the same way.
@@ -15,7 +15,7 @@
 // cycle's start to the last one's, so start-up costs stay out.
 //
 // Always uses the built-in coder (RDS_COM1 is set to "sim" here); no device
-// is opened. Usage: linkbench [--seconds N] [--run 1|2|both] [--plain-deadline]
+// is opened. Usage: linkbench [--seconds N] [--run 1|2|both]
 #include <poll.h>
 #include <time.h>
 
@@ -49,7 +49,6 @@ std::int64_t wallNs() { return clockNs(CLOCK_MONOTONIC); }
 std::int64_t cpuNs() { return clockNs(CLOCK_PROCESS_CPUTIME_ID); }
 
 SimLine* line = nullptr;
-bool plainDeadline = false;  // without the glue's timerfd: what the loop would do with pc::idleWait alone
 
 struct Meter {
     std::uint64_t cycles = 0;  // cmCommState broadcasts
@@ -80,23 +79,16 @@ void measure(std::uint16_t command, void* info)
         broadcastToApplication(command, info);
 }
 
-// The loop's sleep, as the terminal backend does it.
+// The loop's sleep, as the terminal backend does it: on the line's
+// descriptor, until its deadline to the nanosecond, at most 50 ms.
 void sleepOnLink()
 {
-    TIdleWait w;
-    if (plainDeadline) {
-        const pc::TIdleWaitInfo p = pc::idleWait();
-        w = {p.fd, p.deadlineNs};
-    } else {
-        w = linkIdleWait();
-    }
-    std::int64_t ms = 50;
-    if (w.deadlineNs >= 0) {
-        const std::int64_t left = w.deadlineNs - wallNs();
-        ms = std::min<std::int64_t>(ms, left <= 0 ? 0 : (left + 999999) / 1000000);
-    }
+    const TIdleWait w = linkIdleWait();
+    std::int64_t ns = 50000000;
+    if (w.deadlineNs >= 0)
+        ns = std::min<std::int64_t>(ns, std::max<std::int64_t>(w.deadlineNs - wallNs(), 0));
     pollfd fd{w.fd, POLLIN, 0};
-    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     ::ppoll(&fd, w.fd >= 0 ? 1 : 0, &ts, nullptr);
 }
 
@@ -202,11 +194,9 @@ int usage(const char* error)
     if (error != nullptr)
         std::fprintf(stderr, "linkbench: %s\n", error);
     std::fprintf(error ? stderr : stdout,
-                 "Usage: linkbench [--seconds N] [--run 1|2|both] [--plain-deadline]\n"
+                 "Usage: linkbench [--seconds N] [--run 1|2|both]\n"
                  "  --seconds N       length of each run (default 3)\n"
-                 "  --run WHICH       1: the task alone; 2: in the application loop; both (default)\n"
-                 "  --plain-deadline  sleep on pc::idleWait()'s deadline in whole ms, without the\n"
-                 "                    glue's timerfd (to see what it buys)\n");
+                 "  --run WHICH       1: the task alone; 2: in the application loop; both (default)\n");
     return error ? 2 : 0;
 }
 
@@ -220,9 +210,7 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if (a == "--help")
             return usage(nullptr);
-        if (a == "--plain-deadline") {
-            plainDeadline = true;
-        } else if (a == "--seconds" && i + 1 < argc) {
+        if (a == "--seconds" && i + 1 < argc) {
             char* endp = nullptr;
             seconds = std::strtod(argv[++i], &endp);
             if (*endp != '\0' || !(seconds > 0 && seconds <= 3600))

@@ -577,24 +577,26 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
 {
     if (suspended_ || !queue_.empty())
         return;
-    std::int64_t timeoutMs = maxMs;
+    // ppoll takes nanoseconds: a deadline is kept to the nanosecond, so an
+    // in-process line (a character every 1.25 ms) is never held up by a
+    // millisecond of rounding.
+    std::int64_t timeoutNs = maxMs < 0 ? -1 : static_cast<std::int64_t>(maxMs) * 1000000;
     if (w.deadlineNs >= 0) {
-        const std::int64_t left = w.deadlineNs - monotonicNs();
-        const std::int64_t ms = left <= 0 ? 0 : (left + 999999) / 1000000;  // poll takes ms: round up
-        timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+        const std::int64_t left = std::max<std::int64_t>(w.deadlineNs - monotonicNs(), 0);
+        timeoutNs = timeoutNs < 0 ? left : std::min(timeoutNs, left);
     }
     const std::int64_t autoAt = mouse_.nextAutoMs();
     if (autoAt >= 0) {
-        const std::int64_t ms = std::max<std::int64_t>(autoAt - monotonicMs(), 0);
-        timeoutMs = timeoutMs < 0 ? ms : std::min(timeoutMs, ms);
+        const std::int64_t ns = std::max<std::int64_t>(autoAt - monotonicMs(), 0) * 1000000;
+        timeoutNs = timeoutNs < 0 ? ns : std::min(timeoutNs, ns);
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {w.fd, POLLIN, 0}};
     const nfds_t n = w.fd >= 0 ? 2 : 1;
     timespec ts{};
     timespec* tsp = nullptr;
-    if (timeoutMs >= 0) {
-        ts.tv_sec = static_cast<time_t>(timeoutMs / 1000);
-        ts.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000;
+    if (timeoutNs >= 0) {
+        ts.tv_sec = static_cast<time_t>(timeoutNs / 1000000000);
+        ts.tv_nsec = static_cast<long>(timeoutNs % 1000000000);
         tsp = &ts;
     }
     // EINTR (a signal) simply ends the wait.
