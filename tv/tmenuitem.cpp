@@ -1,35 +1,19 @@
 #include "tv/tmenuitem.h"
 
-#include <cstring>
-
+#include "tv/tstrings.h"
 #include "tv/tview.h"
-
-namespace {
-
-// Items keep their own copies: the texts handed in are often temporaries.
-const char* copyText(const char* s)
-{
-    if (s == nullptr)
-        return nullptr;
-    std::size_t n = std::strlen(s) + 1;
-    char* d = new char[n];
-    std::memcpy(d, s, n);
-    return d;
-}
-
-}  // namespace
 
 TMenuItem::TMenuItem(const char* aName, ushort aCommand, ushort aKeyCode, ushort aHelpCtx,
                      const char* p, TMenuItem* aNext)
-    : next(aNext), name(copyText(aName)), command(aCommand),
+    : next(aNext), name(newStr(aName)), command(aCommand),
       disabled(!TView::commandEnabled(aCommand)), keyCode(aKeyCode), helpCtx(aHelpCtx),
-      param(copyText(p))
+      param(newStr(p))
 {
 }
 
 TMenuItem::TMenuItem(const char* aName, ushort aKeyCode, TMenu* aSubMenu, ushort aHelpCtx,
                      TMenuItem* aNext)
-    : next(aNext), name(copyText(aName)), command(0), disabled(False), keyCode(aKeyCode),
+    : next(aNext), name(newStr(aName)), command(0), disabled(False), keyCode(aKeyCode),
       helpCtx(aHelpCtx), subMenu(aSubMenu)
 {
 }

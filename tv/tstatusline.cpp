@@ -4,25 +4,16 @@
 #include <cstring>
 
 #include "tv/tdrawbuffer.h"
+#include "tv/tstrings.h"
 
 namespace {
-
-const char* copyText(const char* s)
-{
-    if (s == nullptr)
-        return nullptr;
-    std::size_t n = std::strlen(s) + 1;
-    char* d = new char[n];
-    std::memcpy(d, s, n);
-    return d;
-}
 
 const char hintSeparator[] = "\xB3 ";
 
 }  // namespace
 
 TStatusItem::TStatusItem(const char* aText, ushort key, ushort cmd, TStatusItem* aNext)
-    : next(aNext), text(copyText(aText)), keyCode(key), command(cmd)
+    : next(aNext), text(newStr(aText)), keyCode(key), command(cmd)
 {
 }
 

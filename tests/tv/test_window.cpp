@@ -15,14 +15,6 @@
 
 namespace {
 
-// UTF-8 of a CP437 row, for readable literals.
-std::string u(const std::string& cp437)
-{
-    std::string s;
-    for (char c : cp437)
-        s += cp437ToUtf8(static_cast<uchar>(c));
-    return s;
-}
 
 class WindowTest : public TvTest {
 protected:

@@ -12,6 +12,15 @@
 #include "tv/tscreen.h"
 #include "tv/tsignals.h"
 
+// UTF-8 of a CP437 row, for readable literals.
+inline std::string u(const std::string& cp437)
+{
+    std::string s;
+    for (char c : cp437)
+        s += cp437ToUtf8(static_cast<uchar>(c));
+    return s;
+}
+
 // Records every command and broadcast that reaches the application.
 class TestApp : public TApplication {
 public:

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string u(const std::string& cp437)
-{
-    std::string s;
-    for (char c : cp437)
-        s += cp437ToUtf8(static_cast<uchar>(c));
-    return s;
-}
 
 class CommStatusTest : public TvTest {
 protected:
