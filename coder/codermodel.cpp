@@ -4,6 +4,7 @@
 
 #include "coder/commandapplier.h"
 #include "coder/replybuilder.h"
+#include "link/itemcodes.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void CoderModel::frameComplete(std::uint64_t now)
         reply.endItem();
     }
     if (fires(Fault::oversizedLength)) {
-        reply.word(1);
+        reply.word(item::afList);
         reply.word(1025);
         reply.endItem();
     }

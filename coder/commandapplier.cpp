@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "link/itemcodes.h"
+
 namespace {
 
 std::uint16_t wordAt(const std::vector<std::uint8_t>& p, std::size_t i)
@@ -24,13 +26,13 @@ void restartPs(CoderState& state, CoderVariant variant, ReportSet& changed)
 // Item 0 with a value (L = 4): a poll or a test code.
 CommandOutcome itemZeroValue(std::uint16_t value, CoderState& state, ReportSet& changed)
 {
-    if (value == 1 || value == 2)
+    if (value == itemvalue::linkOk || value == itemvalue::linkRestart)
         return {CommandKind::poll, value};
-    if (value < 7 || value > 10)
+    if (value < itemvalue::test00 || value > itemvalue::endTest)
         return ignored;
-    // 7 "Test00", 8 "Test11", 9 "Test01": the coder sends the test pattern
-    // and says so in its status; 10 ends the test.
-    state.testSignal = value == 10 ? 0 : value;
+    // "Test00", "Test11", "Test01": the coder sends the test pattern and says
+    // so in its status; End test stops it.
+    state.testSignal = value == itemvalue::endTest ? 0 : value;
     mark(changed, Report::status);
     return applied;
 }
@@ -40,12 +42,12 @@ CommandOutcome extended(const std::vector<std::uint8_t>& p, CoderVariant variant
 {
     const std::uint16_t sub = wordAt(p, 2);
     const std::size_t size = p.size();
-    if ((sub == 4 || sub == 5) && size == 6) {
-        (sub == 4 ? state.amplitude : state.phase) = wordAt(p, 4);
-        mark(changed, sub == 4 ? Report::amplitude : Report::phase);
+    if ((sub == subcode::amplitude || sub == subcode::phase) && size == 6) {
+        (sub == subcode::amplitude ? state.amplitude : state.phase) = wordAt(p, 4);
+        mark(changed, sub == subcode::amplitude ? Report::amplitude : Report::phase);
         return applied;
     }
-    if (sub == 6 && size == 11) {
+    if (sub == subcode::clock && size == 11) {
         CoderClock c;
         c.seconds = p[4];
         c.minutes = p[5];
@@ -60,7 +62,7 @@ CommandOutcome extended(const std::vector<std::uint8_t>& p, CoderVariant variant
         mark(changed, Report::status);
         return applied;
     }
-    if (sub == 11 && size >= 6) {
+    if (sub == subcode::psNames && size >= 6) {
         const std::uint16_t n = wordAt(p, 4);
         if (n == 0 && size == 8) {
             state.psGroups = wordAt(p, 6);
@@ -93,26 +95,31 @@ CommandOutcome applyCommand(const std::vector<std::uint8_t>& p, CoderVariant var
 
     if (size == 2) {
         // Codes that carry their value in their low bits.
-        if (code >= 16 && code <= 21) {
+        if (item::flagRange.contains(code)) {
             const bool on = code & 1;
-            switch (code >> 1) {
-            case 8: state.tp = on; mark(changed, Report::tp); break;
-            case 9: state.ta = on; mark(changed, Report::ta); break;
-            default: state.music = on; mark(changed, Report::musicSpeech); break;
+            if (item::tpRange.contains(code)) {
+                state.tp = on;
+                mark(changed, Report::tp);
+            } else if (item::taRange.contains(code)) {
+                state.ta = on;
+                mark(changed, Report::ta);
+            } else {
+                state.music = on;
+                mark(changed, Report::musicSpeech);
             }
             return applied;
         }
-        if (code == 26 || code == 27) {
+        if (item::abFlagRange.contains(code)) {
             state.abFlag = code & 1;
             mark(changed, Report::abFlag);
             return applied;
         }
-        if (code >= 160 && code <= 175) {
+        if (item::decoderInfoRange.contains(code)) {
             state.di = code & 0x0F;
             mark(changed, Report::di);
             return applied;
         }
-        if (code >= 256 && code <= 287) {
+        if (item::ptyRange.contains(code)) {
             state.pty = code & 0x1F;
             mark(changed, Report::pty);
             return applied;
@@ -123,10 +130,10 @@ CommandOutcome applyCommand(const std::vector<std::uint8_t>& p, CoderVariant var
         return ignored;
 
     switch (code) {
-    case 0:
+    case item::extended:
         return size == 4 ? itemZeroValue(wordAt(p, 2), state, changed)
                          : extended(p, variant, state, changed);
-    case 1: {
+    case item::afList: {
         const std::uint16_t n = wordAt(p, 2);
         if (n > 1024 || size != 4u + n)
             return ignored;
@@ -134,17 +141,17 @@ CommandOutcome applyCommand(const std::vector<std::uint8_t>& p, CoderVariant var
         mark(changed, Report::afList);
         return applied;
     }
-    case 3:
-    case 4:
+    case item::pi:
+    case item::localTimeDiff:
         if (size != 4)
             return ignored;
-        if (code == 3)
+        if (code == item::pi)
             state.pi = wordAt(p, 2);
         else
             state.localTime = static_cast<std::int16_t>(wordAt(p, 2));
-        mark(changed, code == 3 ? Report::pi : Report::localTime);
+        mark(changed, code == item::pi ? Report::pi : Report::localTime);
         return applied;
-    case 7: {
+    case item::psTexts: {
         const std::uint16_t n = wordAt(p, 2);
         if (variant != CoderVariant::q47vrt2 || n > 2048 || size != 4u + n)
             return ignored;
@@ -154,11 +161,11 @@ CommandOutcome applyCommand(const std::vector<std::uint8_t>& p, CoderVariant var
         restartPs(state, variant, changed);
         return applied;
     }
-    case 22:
-    case 23:
-    case 24:
-    case 25: {
-        const std::size_t n = code < 24 ? 32 : 64;
+    case item::textA32:
+    case item::textB32:
+    case item::textA64:
+    case item::textB64: {
+        const std::size_t n = code < item::textA64 ? 32 : 64;
         if (size != 2 + n)
             return ignored;
         (code & 1 ? state.textB : state.textA).assign(p.begin() + 2, p.end());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/itemcodes.h"
+
 namespace {
 
 bool vrt2Only(Report r)
@@ -49,33 +51,33 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
         return;
     switch (r) {
     case Report::pi:
-        word(3);
+        word(item::pi);
         word(s.pi);
         break;
     case Report::tp:
-        word(16 | s.tp);
+        word(item::tp | s.tp);
         break;
     case Report::ta:
-        word(18 | s.ta);
+        word(item::ta | s.ta);
         break;
     case Report::musicSpeech:
-        word(20 | s.music);
+        word(item::musicSpeech | s.music);
         break;
     case Report::pty:
-        word(static_cast<std::uint16_t>(256 | (s.pty & 0x1F)));
+        word(static_cast<std::uint16_t>(item::pty | (s.pty & 0x1F)));
         break;
     case Report::di:
-        word(static_cast<std::uint16_t>(160 | (s.di & 0x0F)));
+        word(static_cast<std::uint16_t>(item::decoderInfo | (s.di & 0x0F)));
         break;
     case Report::localTime:
-        word(4);
+        word(item::localTimeDiff);
         word(static_cast<std::uint16_t>(s.localTime));
         break;
     case Report::afList: {
         // The bounds hold also for a state edited by hand: a report that
         // overruns the PC's buffers is the oversizedLength fault's job.
         const std::size_t n = std::min<std::size_t>(s.afCodes.size(), 1024);
-        word(1);
+        word(item::afList);
         word(static_cast<std::uint16_t>(n));
         for (std::size_t i = 0; i < n; ++i)
             byte(s.afCodes[i]);
@@ -86,41 +88,41 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
         std::string text = r == Report::textA ? s.textA : s.textB;
         text.resize(text.size() <= 32 ? 32 : 64, ' ');
         const bool isB = r == Report::textB;
-        word(static_cast<std::uint16_t>((text.size() == 32 ? 22 : 24) + isB));
+        word(static_cast<std::uint16_t>((text.size() == 32 ? item::textA32 : item::textA64) + isB));
         bytes(text);
         break;
     }
     case Report::abFlag:
-        word(26 | s.abFlag);
+        word(item::abFlag | s.abFlag);
         break;
     case Report::psList:
         if (s.psNames.empty())
             return;
-        word(0);
-        word(11);
+        word(item::extended);
+        word(subcode::psNames);
         word(static_cast<std::uint16_t>(std::min<std::size_t>(s.psNames.size(), 8)));
         for (std::size_t i = 0; i < s.psNames.size() && i < 8; ++i)
             bytes(s.psNames[i]);
         break;
     case Report::psGroups:
-        word(0);
-        word(11);
+        word(item::extended);
+        word(subcode::psNames);
         word(0);
         word(s.psGroups);
         break;
     case Report::currentPs:
-        word(2);
+        word(item::psOnAir);
         bytes(s.currentPs);
         break;
     case Report::amplitude:
     case Report::phase:
-        word(0);
-        word(r == Report::amplitude ? 4 : 5);
+        word(item::extended);
+        word(r == Report::amplitude ? subcode::amplitude : subcode::phase);
         word(r == Report::amplitude ? s.amplitude : s.phase);
         break;
     case Report::status: {
-        word(0);
-        word(3);
+        word(item::extended);
+        word(subcode::coderStatus);
         word(s.unlockCount);
         word(s.tpuDifference);
         longWord(s.dspReboots);
@@ -131,13 +133,13 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
         break;
     }
     case Report::scheduleInfo:
-        word(6);
+        word(item::scheduleInfo);
         word(s.scheduleTextCount());
         word(static_cast<std::uint16_t>(s.psSequence(variant).size()));
         break;
     case Report::scheduleList: {
         const std::size_t n = std::min<std::size_t>(s.scheduleTexts.size(), 2048);
-        word(7);
+        word(item::psTexts);
         word(static_cast<std::uint16_t>(n));
         for (std::size_t i = 0; i < n; ++i)
             byte(s.scheduleTexts[i]);
@@ -146,7 +148,7 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
     case Report::registers:
         // Items 240..255 are separate items, one word each.
         for (std::size_t i = 0; i < s.registers.size(); ++i) {
-            word(static_cast<std::uint16_t>(240 + i));
+            word(static_cast<std::uint16_t>(item::registers + i));
             word(s.registers[i]);
             if (i + 1 < s.registers.size())
                 endItem();
@@ -161,7 +163,7 @@ void ReplyBuilder::sequence(const ReportSet& reports, const CoderState& state, C
     for (std::size_t i = 0; i < reportCount; ++i)
         if (reports.test(i))
             report(static_cast<Report>(i), state, variant);
-    word(0);
-    word(0);
+    word(item::extended);
+    word(subcode::end);
     endItem();
 }

@@ -6,20 +6,18 @@
 // frame, on the task's stack, only for the broadcast.
 #include "link/commnotice.h"
 #include "link/commtask.h"
+#include "link/itemcodes.h"
 #include "link/replyitems.h"
 
 namespace {
 
-bool inRange(std::uint16_t code, std::uint16_t low, std::uint16_t high)
-{
-    return code >= low && code <= high;
-}
-
 // Items without payload: the flag-carrying codes.
 bool isBareItem(std::uint16_t code)
 {
-    return inRange(code, 16, 21) || code == 26 || code == 27 || inRange(code, 48, 63) ||
-           inRange(code, 144, 151) || inRange(code, 160, 239) || inRange(code, 256, 287);
+    return item::flagRange.contains(code) || item::abFlagRange.contains(code) ||
+           item::spareFlagsLow.contains(code) || item::spareFlagsMid.contains(code) ||
+           item::decoderInfoRange.contains(code) || item::spareFlagsHigh.contains(code) ||
+           item::ptyRange.contains(code);
 }
 
 }  // namespace
@@ -41,10 +39,10 @@ void CommTask::readReplies()
     for (;;) {
         std::uint16_t code = 0;
         getWord(code);
-        if (code == 0) {
+        if (code == item::extended) {
             std::uint16_t subCode = 0;
             getWord(subCode);
-            if (subCode != 0) {
+            if (subCode != subcode::end) {
                 readExtReply(subCode);
                 continue;
             }
@@ -52,7 +50,7 @@ void CommTask::readReplies()
             verifyCheck();
             return;
         }
-        if (code == 1) {
+        if (code == item::afList) {
             AfListReply list{};
             getWord(list.count);
             checkFormat(list.count <= AfListReply::capacity);
@@ -61,20 +59,20 @@ void CommTask::readReplies()
             readCheck();
             verifyCheck();
             notifyCommReply(code, &list);
-        } else if (code == 2) {
+        } else if (code == item::psOnAir) {
             char name[9];
             readText(name);
             readCheck();
             verifyCheck();
             notifyCommReply(code, name);
-        } else if (inRange(code, 3, 5) || inRange(code, 240, 255)) {
+        } else if ((code >= item::pi && code <= item::spareWord) || item::registerRange.contains(code)) {
             std::uint16_t word = 0;
             getWord(word);
             readCheck();
             verifyCheck();
-            if (code <= 5 || psctl)
+            if (code <= item::spareWord || psctl)
                 notifyCommReply(code, &word);
-        } else if (code == 6) {
+        } else if (code == item::scheduleInfo) {
             WordPairReply pair{};
             getWord(pair.first);
             getWord(pair.second);
@@ -82,7 +80,7 @@ void CommTask::readReplies()
             verifyCheck();
             if (psctl)
                 notifyCommReply(code, &pair);
-        } else if (code == 7) {
+        } else if (code == item::psTexts) {
             PsTextsReply texts{};
             getWord(texts.length);
             checkFormat(texts.length <= PsTextsReply::capacity);
@@ -92,13 +90,13 @@ void CommTask::readReplies()
             verifyCheck();
             if (psctl)
                 notifyCommReply(code, &texts);
-        } else if (code == 22 || code == 23) {
+        } else if (code == item::textA32 || code == item::textB32) {
             char text[33];
             readText(text);
             readCheck();
             verifyCheck();
             notifyCommReply(code, text);
-        } else if (code == 24 || code == 25) {
+        } else if (code == item::textA64 || code == item::textB64) {
             char text[65];
             readText(text);
             readCheck();
@@ -134,13 +132,13 @@ void CommTask::readPsNames(std::uint16_t count)
     }
     readCheck();
     verifyCheck();
-    notifyCommExtReply(11, &list);
+    notifyCommExtReply(subcode::psNames, &list);
 }
 
 void CommTask::readExtReply(std::uint16_t subCode)
 {
     switch (subCode) {
-    case 3: {
+    case subcode::coderStatus: {
         CoderStatusReply status{};
         getWord(status.first);
         getWord(status.second);
@@ -152,8 +150,8 @@ void CommTask::readExtReply(std::uint16_t subCode)
         notifyCommExtReply(subCode, &status);
         return;
     }
-    case 4:
-    case 5: {
+    case subcode::amplitude:
+    case subcode::phase: {
         std::uint16_t word = 0;
         getWord(word);
         readCheck();
@@ -161,7 +159,7 @@ void CommTask::readExtReply(std::uint16_t subCode)
         notifyCommExtReply(subCode, &word);
         return;
     }
-    case 11: {
+    case subcode::psNames: {
         std::uint16_t count = 0;
         getWord(count);
         if (count == 0) {

@@ -1,6 +1,7 @@
 #include "link/commtask.h"
 
 #include "link/commnotice.h"
+#include "link/itemcodes.h"
 
 CommTask::CommTask(SerialPort& port, std::size_t stackSize) : Coroutine(stackSize), FrameChannel(port) {}
 
@@ -66,7 +67,7 @@ void CommTask::sendPoll(std::uint16_t linkState)
 {
     beginFrame(4);
     putByte(0);
-    putByte(0);
+    putByte(item::extended);
     putByte(static_cast<std::uint8_t>(linkState >> 8));
     putByte(static_cast<std::uint8_t>(linkState & 0xFF));
     sendCheck();
@@ -75,7 +76,7 @@ void CommTask::sendPoll(std::uint16_t linkState)
 
 void CommTask::body()
 {
-    std::uint16_t linkState = 2;
+    std::uint16_t linkState = itemvalue::linkRestart;
     for (;;) {
         if ((flags_ & flagStop) != 0) {
             flags_ |= flagParked;
@@ -93,11 +94,11 @@ void CommTask::body()
             if ((flags_ & flagStop) != 0)
                 continue;
             if (sendNextRequest() == 0)
-                linkState = 1;
+                linkState = itemvalue::linkOk;
         } catch (const CycleRestart&) {
             // The exchange is abandoned where it stood; the head request (if
             // its frame failed) stays first.
-            linkState = 2;
+            linkState = itemvalue::linkRestart;
             transmitting_ = nullptr;
         }
     }

@@ -1,5 +1,7 @@
 #include "tests/coder/pcside.h"
 
+#include "link/itemcodes.h"
+
 namespace {
 
 struct Reader {
@@ -52,8 +54,10 @@ struct Reader {
 
 bool noPayload(std::uint16_t c)
 {
-    return (c >= 16 && c <= 21) || c == 26 || c == 27 || (c >= 48 && c <= 63) ||
-           (c >= 144 && c <= 151) || (c >= 160 && c <= 239) || (c >= 256 && c <= 287);
+    using namespace item;
+    return flagRange.contains(c) || abFlagRange.contains(c) || spareFlagsLow.contains(c) ||
+           spareFlagsMid.contains(c) || decoderInfoRange.contains(c) || spareFlagsHigh.contains(c) ||
+           ptyRange.contains(c);
 }
 
 }  // namespace
@@ -61,7 +65,7 @@ bool noPayload(std::uint16_t c)
 const ReplyItem* ReplyReading::psList() const
 {
     for (const ReplyItem& i : items)
-        if (i.code == 0 && i.sub == 11 && (i.data[0] | i.data[1]) != 0)
+        if (i.code == item::extended && i.sub == subcode::psNames && (i.data[0] | i.data[1]) != 0)
             return &i;
     return nullptr;
 }
@@ -69,7 +73,7 @@ const ReplyItem* ReplyReading::psList() const
 const ReplyItem* ReplyReading::psGroups() const
 {
     for (const ReplyItem& i : items)
-        if (i.code == 0 && i.sub == 11 && (i.data[0] | i.data[1]) == 0)
+        if (i.code == item::extended && i.sub == subcode::psNames && (i.data[0] | i.data[1]) == 0)
             return &i;
     return nullptr;
 }
@@ -83,14 +87,14 @@ ReplyReading readReplies(const Bytes& poll, const Bytes& reply)
         const std::uint16_t c = item.code;
         std::uint16_t n = 0;
         std::string format;
-        if (c == 0) {
+        if (c == item::extended) {
             item.sub = rd.word();
             switch (item.sub) {
-            case 0: break;
-            case 3: rd.take(item.data, 16); break;
-            case 4:
-            case 5: rd.takeWord(item.data); break;
-            case 11:
+            case subcode::end: break;
+            case subcode::coderStatus: rd.take(item.data, 16); break;
+            case subcode::amplitude:
+            case subcode::phase: rd.takeWord(item.data); break;
+            case subcode::psNames:
                 rd.takeWord(item.data, &n);
                 if (n == 0)
                     rd.takeWord(item.data);
@@ -99,20 +103,20 @@ ReplyReading readReplies(const Bytes& poll, const Bytes& reply)
                 break;
             default: format = "format error: sub-code " + std::to_string(item.sub);
             }
-        } else if (c == 1 || c == 7) {
+        } else if (c == item::afList || c == item::psTexts) {
             rd.takeWord(item.data, &n);
-            if (n > (c == 1 ? 1024 : 2048))
+            if (n > (c == item::afList ? 1024 : 2048))
                 format = "format error: item " + std::to_string(c) + " length " + std::to_string(n);
             else
                 rd.take(item.data, n);
-        } else if (c == 2) {
+        } else if (c == item::psOnAir) {
             rd.take(item.data, 8);
-        } else if (c == 3 || c == 4 || c == 5 || (c >= 240 && c <= 255)) {
+        } else if ((c >= item::pi && c <= item::spareWord) || item::registerRange.contains(c)) {
             rd.takeWord(item.data);
-        } else if (c == 6) {
+        } else if (c == item::scheduleInfo) {
             rd.take(item.data, 4);
-        } else if (c >= 22 && c <= 25) {
-            rd.take(item.data, c < 24 ? 32 : 64);
+        } else if (c >= item::textA32 && c <= item::textB64) {
+            rd.take(item.data, c < item::textA64 ? 32 : 64);
         } else if (!noPayload(c)) {
             format = "format error: item " + std::to_string(c);
         }
@@ -129,7 +133,7 @@ ReplyReading readReplies(const Bytes& poll, const Bytes& reply)
                                 : "check block of item " + std::to_string(c) + " wrong";
             return r;
         }
-        if (c == 0 && item.sub == 0) {
+        if (c == item::extended && item.sub == subcode::end) {
             r.ended = true;
             if (rd.pos != reply.size())
                 r.error = "bytes after the end item";

@@ -15,6 +15,7 @@
 
 #include "link/commnotice.h"
 #include "link/commtask.h"
+#include "link/itemcodes.h"
 #include "link/serialport.h"
 #include "link/txrequest.h"
 #include "pc/platform.h"
@@ -237,7 +238,7 @@ TEST_F(SimLineLink, PollsFollowEachOtherAtTheLinesRate)
 TEST_F(SimLineLink, RequestIsAcknowledgedAndReportedBack)
 {
     ASSERT_TRUE(runUntil([&] { return settled(0, 2); }));
-    ValueRequest pi(3, 0x1234);
+    ValueRequest pi(item::pi, 0x1234);
     task->queueRequest(&pi);
     const std::size_t from = heard.size();
     ASSERT_TRUE(runUntil([&] {
@@ -271,7 +272,7 @@ TEST_P(SimLineFault, ErrorIsReportedAndTheLinkRecovers)
 {
     const FaultCase& c = GetParam();
     ASSERT_TRUE(runUntil([&] { return settled(0, 3); }));
-    ValueRequest pi(3, 0x4321);
+    ValueRequest pi(item::pi, 0x4321);
     if (c.onAck) {
         // Armed once the poll before the request is answered: the next
         // answer the coder makes is the request's acknowledgement.

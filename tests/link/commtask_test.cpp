@@ -2,6 +2,7 @@
 // states, the transmit queue, errors and recovery, stopping, and the reply
 // items with what each broadcasts.
 #include "link/commtask.h"
+#include "link/itemcodes.h"
 
 #include <gtest/gtest.h>
 
@@ -167,9 +168,9 @@ TEST_F(CommTaskTest, LinkStateIsTwoAtStartOneAfterACleanCycleTwoAfterAnError)
 
 TEST_F(CommTaskTest, RequestsGoOncePerQueueingInOrder)
 {
-    ValueRequest pi(3, 0xD3C2);
-    CodeRequest tp(16, 1);
-    ExtValueRequest amplitude(4, 0x0155);
+    ValueRequest pi(item::pi, 0xD3C2);
+    CodeRequest tp(item::tp, 1);
+    ExtValueRequest amplitude(subcode::amplitude, 0x0155);
     task->queueRequest(&pi);
     task->queueRequest(&tp);
     task->queueRequest(&pi);          // an earlier item, queued again
@@ -190,7 +191,7 @@ TEST_F(CommTaskTest, RequestsGoOncePerQueueingInOrder)
 
 TEST_F(CommTaskTest, RequestChangedWhileOnTheWireGoesAgainWithTheNewValues)
 {
-    ValueRequest pi(3, 0x1111);
+    ValueRequest pi(item::pi, 0x1111);
     // The operator presses Send again while the frame is going out: the
     // values change half-way through the frame and the request is queued.
     int sentOfRequest = 0;
@@ -219,7 +220,7 @@ TEST_F(CommTaskTest, RequestChangedWhileOnTheWireGoesAgainWithTheNewValues)
 
 TEST_F(CommTaskTest, PollAfterARequestWaitsFiftyTicksPerByte)
 {
-    ValueRequest pi(3, 0x1234);
+    ValueRequest pi(item::pi, 0x1234);
     task->queueRequest(&pi);
     EXPECT_EQ(task->timeout, 2);
     ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return coder.frames.size() == 3; }));
@@ -235,7 +236,7 @@ TEST_F(CommTaskTest, WithoutAPortEveryCycleEndsInNoResponse)
     testline::attach(0, 0);
     port = std::make_unique<SerialPort>(1, 9600, 1, 0);
     task = std::make_unique<CommTask>(*port);
-    ValueRequest pi(3, 0x1234);
+    ValueRequest pi(item::pi, 0x1234);
     task->queueRequest(&pi);
     runCycles(4);
     EXPECT_EQ(errors(), (std::vector<std::string>(3, "No response")));
@@ -248,8 +249,8 @@ TEST_F(CommTaskTest, WithoutAPortEveryCycleEndsInNoResponse)
 
 TEST_F(CommTaskTest, FailedRequestStaysFirstAndGoesAgainAfterThePoll)
 {
-    ValueRequest pi(3, 0x1234);
-    CodeRequest ta(18, 1);
+    ValueRequest pi(item::pi, 0x1234);
+    CodeRequest ta(item::ta, 1);
     task->queueRequest(&pi);
     task->queueRequest(&ta);
     coder.script = {coderside::endOnly, wrongAck()};
@@ -263,7 +264,7 @@ TEST_F(CommTaskTest, CablePulledAndBack)
 {
     runCycles(2);
     coder.silent = true;
-    ValueRequest pi(3, 0x4321);
+    ValueRequest pi(item::pi, 0x4321);
     task->queueRequest(&pi);
     runCycles(4);
     // Every cycle ends in "No response"; the request waits at the head.
@@ -281,7 +282,7 @@ TEST_F(CommTaskTest, CablePulledAndBack)
 
 TEST_F(CommTaskTest, ProgramEndWhileTheCoderIsSilentParksTheTask)
 {
-    ValueRequest pi(3, 0x4321);
+    ValueRequest pi(item::pi, 0x4321);
     task->queueRequest(&pi);
     coder.script = {coderside::endOnly, coderside::silence};
     // Stop while the request waits the 50 ticks for its acknowledgement.
@@ -301,7 +302,7 @@ TEST_F(CommTaskTest, StoppingNeverTouchesQueuedRequests)
 {
     for (bool repliesWaiting : {true, false}) {
         SCOPED_TRACE(repliesWaiting);
-        auto pi = std::make_unique<ValueRequest>(3, 0x4321);
+        auto pi = std::make_unique<ValueRequest>(item::pi, 0x4321);
         task->queueRequest(pi.get());
         coder.script = {coderside::endOnly, wrongAck()};
         // Stop while the poll after a failed request waits for its replies,
