@@ -1,14 +1,37 @@
 #include "rdsctl/rdscontrolapp.h"
 
 #include "link/commtask.h"
-#include "rdsctl/aboutbox.h"
 #include "rdsctl/commands.h"
-#include "rdsctl/hintstatusline.h"
 #include "tv/tdesktop.h"
 #include "tv/tkeys.h"
 #include "tv/tmenubar.h"
 #include "tv/twindow.h"
+#include "views/aboutbox.h"
 #include "views/commstatuswindow.h"
+#include "views/hintstatusline.h"
+
+namespace {
+
+const StatusHint hints[] = {
+    {cmShowStatus, "Current programme status"},
+    {cmShowRadioText, "Radiotext"},
+    {cmShowPsNames, "Programme service names"},
+    {cmShowSettings, "RDS Coder permanent settings"},
+    {cmShowComm, "RS232 Communication info"},
+    {cmShowHardware, "Hardware control & status"},
+    {hcSystemMenu, "System menu"},
+    {hcExit, "Exit to DOS"},
+    {cmAbout, "Version & Copyright info"},
+    {hcWindows, "Open & arrange windows"},
+    {hcResize, "Change size or position of the active window"},
+    {hcZoom, "Enlarge or restore the size of the active window"},
+    {hcNext, "Make the next window active"},
+    {hcClose, "Close the active window"},
+    {hcTile, "Tile windows on the desktop"},
+    {hcCascade, "Cascade windows on the desktop"},
+};
+
+}  // namespace
 
 RdsControlApp::RdsControlApp()
     : TProgInit(&RdsControlApp::initStatusLine, &RdsControlApp::initMenuBar, &RdsControlApp::initDeskTop)
@@ -34,7 +57,8 @@ TStatusLine* RdsControlApp::initStatusLine(TRect r)
     return new HintStatusLine(r,
         *new TStatusDef(0, 0xFFFF) +
             *new TStatusItem(nullptr, kbF10, cmMenu) +
-            *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit));
+            *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit),
+        hints);
 }
 
 TMenuBar* RdsControlApp::initMenuBar(TRect r)
@@ -95,7 +119,7 @@ void RdsControlApp::handleEvent(TEvent& event)
             w->makeFirst();
         break;
     case cmAbout:
-        aboutBox();
+        aboutBox(42, 38, "Q47");
         break;
     default:
         return;

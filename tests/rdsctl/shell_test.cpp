@@ -8,13 +8,13 @@
 #include "link/commnotice.h"
 #include "pc/testclock.h"
 #include "rdsctl/commands.h"
-#include "rdsctl/hintstatusline.h"
 #include "rdsctl/rdscontrolapp.h"
 #include "tv/backends/memorybackend.h"
 #include "tv/tdesktop.h"
 #include "tv/tkeys.h"
 #include "tv/twindow.h"
 #include "tv/tscreen.h"
+#include "tv/tstatusline.h"
 
 namespace {
 
@@ -46,10 +46,9 @@ const HintCase hintCases[] = {
 
 TEST(HintStatusLine, MapsEveryHelpContextOfTheTable)
 {
-    TStatusDef* defs = new TStatusDef(0, 0xFFFF);
-    HintStatusLine line(TRect(0, 24, 80, 25), *defs);
+    std::unique_ptr<TStatusLine> line(RdsControlApp::initStatusLine(TRect(0, 0, 80, 25)));
     for (const HintCase& c : hintCases)
-        EXPECT_STREQ(line.hint(c.helpCtx), c.hint) << "help context " << c.helpCtx;
+        EXPECT_STREQ(line->hint(c.helpCtx), c.hint) << "help context " << c.helpCtx;
 }
 
 // Counts the link's poll cycles on their way to the application.

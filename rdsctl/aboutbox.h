@@ -1,4 +1,0 @@
-// The About box: version and copyright, run modally from the system menu.
-#pragma once
-
-void aboutBox();
