@@ -5,6 +5,7 @@
 #include "link/commnotice.h"
 #include "link/serialport.h"
 #include "tv/tdrawbuffer.h"
+#include "tv/tmenuview.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ HintStatusLine::HintStatusLine(const TRect& bounds, TStatusDef& defs, std::span<
 
 const char* HintStatusLine::hint(ushort aHelpCtx)
 {
-    if (!lineProblem_.empty()) {
+    // An open menu keeps its items' hints: the operator is reading them.
+    if (!lineProblem_.empty() && dynamic_cast<TMenuView*>(TopView()) == nullptr) {
         shown_ = fitKeepingReason(lineProblem_, hintRoom());
         return shown_.c_str();
     }

@@ -4,8 +4,9 @@
 //
 // While the coder's line is silent because its device cannot be had, the
 // reason takes the hint's place ("COM1: open /dev/ttyUSB0: No such file or
-// directory"), whatever has the focus: it is the one thing the operator must
-// know then. The line looks again at the start and the failure of every poll
+// directory"), whatever window or control has the focus: it is the one thing
+// the operator must know then. Only an open menu keeps its items' hints,
+// for as long as the operator reads them. The line looks again at the start and the failure of every poll
 // cycle (cmCommState, cmCommError), so the reason comes and goes within a
 // cycle of the device's. Where the text is wider than the room after the
 // items, its start is cut rather than its end, which holds the reason.

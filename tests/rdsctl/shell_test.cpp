@@ -247,31 +247,58 @@ TEST_F(ShellTest, StatusLineSaysWhyTheLineIsSilentUntilTheDeviceOpens)
     const std::string path = dir + "/coder";
     ASSERT_FALSE(pc::openDevice(1, path));  // the coder is not plugged in yet
 
-    // Poll cycles into the void until the status line tells; then the
-    // device appears and its next attempt comes due.
+    // Poll cycles into the void until the status line tells; a menu opened
+    // meanwhile keeps its items' hints. Then the device appears and its
+    // next attempt comes due.
     int master = -1;
-    std::string whileMissing, whenOpen;
-    int drained = 0;
+    std::string whileMissing, inMenu, afterMenu, whenOpen;
+    int step = 0, drained = 0;
     be->onDrained = [&](TMemoryBackend& m) {
         TScreen::flush();
-        const bool told = m.line(24).find("COM1:") != std::string::npos;
-        ++drained;
-        if (master < 0 && (told || drained == 5000)) {
-            whileMissing = rtrim(m.line(24));
+        const std::string status = rtrim(m.line(24));
+        const bool told = status.find("COM1:") != std::string::npos;
+        if (++drained == 5000) {  // what it shows then fails the test
+            step = 4;
+            m.pushKey(kbAltX);
+        }
+        switch (step) {
+        case 0:
+            if (told) {
+                whileMissing = status;
+                m.pushKey(kbF10);
+                m.pushKey(kbEnter);
+                ++step;
+            }
+            break;
+        case 1:
+            inMenu = status;
+            m.pushKey(kbEsc);
+            ++step;
+            break;
+        case 2:
+            afterMenu = status;
             master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
             if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
                 ::symlink(ptsname(master), path.c_str()) != 0)
                 m.pushKey(kbAltX);
             clock.advance(pc::HostLine::reopenIntervalNs);
-            drained = 0;
-        } else if (master >= 0 && (!told || drained == 5000)) {
-            whenOpen = rtrim(m.line(24));
-            m.pushKey(kbAltX);
+            ++step;
+            break;
+        case 3:
+            if (!told) {
+                whenOpen = status;
+                m.pushKey(kbAltX);
+                ++step;
+            }
+            break;
         }
     };
     app->run();
 
-    EXPECT_EQ(whileMissing, " Alt-X Exit \xB3 COM1: open " + path + ": No such file or directory");
+    const std::string told = " Alt-X Exit \xB3 COM1: open " + path + ": No such file or directory";
+    EXPECT_EQ(whileMissing, told);
+    EXPECT_EQ(inMenu, " Alt-X Exit \xB3 Version & Copyright info");
+    EXPECT_EQ(afterMenu, told);
     EXPECT_EQ(whenOpen, " Alt-X Exit \xB3 RS232 Communication info");
     EXPECT_EQ(SerialPort::lineProblem(), "");
 
