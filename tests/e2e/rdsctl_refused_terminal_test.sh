@@ -91,14 +91,15 @@ tty=$(e2e_tmux display-message -p -t e2e:stranger '#{pane_tty}')
 settings=$(stty -g -F "$tty") || e2e_fail "stty -F $tty"
 shown=$(screen_of stranger)
 
-# q47sim killed: its link names a pty that is gone; then that name is the
-# shell's terminal.
+# q47sim killed: its link names a pty that is gone, and that name is the
+# shell's terminal now. (The link is pointed at the shell's terminal at once,
+# before the program's next attempt: tests running beside this one may be
+# handed the freed pty number themselves.)
 kill -KILL "$SIM_PID"
 wait "$SIM_PID" 2>/dev/null
 SIM_PID=""
-wait_in "$main" "COM1: open " ": No such file or directory" "No response"
 ln -sfn "$tty" "$LINK"
-wait_in "$main" "COM1: refused " ": the terminal of another session"
+wait_in "$main" "COM1: refused " ": the terminal of another session" "No response"
 sleep 2.2  # two more attempts, each refused
 wait_in "$main" "COM1: refused " ": the terminal of another session"
 [ "$(stty -g -F "$tty")" = "$settings" ] || e2e_fail "the stranger's terminal settings changed: $(stty -a -F "$tty")"
