@@ -116,7 +116,6 @@ bool HostLine::tryOpen()
     // The advisory lock also keeps out a second opener running as root,
     // whom TIOCEXCL does not stop; TIOCGEXCL tells root of another
     // program's TIOCEXCL.
-    int exclusive = 0;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             fail("open", inUse);
@@ -125,6 +124,7 @@ bool HostLine::tryOpen()
         ::close(fd);
         return false;
     }
+    int exclusive = 0;
     if (ioctlRetry(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
         fail("open", inUse);
         ::close(fd);
