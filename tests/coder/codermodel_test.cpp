@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 #include "coder/codermodel.h"
 #include "tests/coder/pcside.h"
@@ -147,9 +147,8 @@ std::string scheduleTexts(std::size_t extra = 0)
 {
     std::string texts;
     for (int i = 0; i < 256; ++i) {
-        char name[8];
-        std::snprintf(name, sizeof name, "PS%03dAB", i);
-        texts.append(name, 7);
+        const std::string number = std::to_string(i);
+        texts += "PS" + std::string(3 - number.size(), '0') + number + "AB";
         if (i == 255)
             texts.append(extra, 'X');
         texts.push_back('\0');

@@ -102,27 +102,25 @@ for fault in corrupt-byte parity-error framing-error slow-byte; do
     wait_status_not "$OK"
 
     # A coder that spoils every answer. Watch the screen from its start
-    # until the program has polled it eight times.
+    # until the program has polled it eight times and the window has
+    # counted items that arrived intact (it still counts them).
     sim_start "$E2E_DIR/stats-$fault" --fault "$fault" --seed "$n"
     items_before=$(items_ok)
     for ((i = 0; ; i++)); do
         current_status | grep -qF -- "$OK" && e2e_fail "$fault: \"$OK\" while every cycle fails; stats: $(tr '\n' ' ' < "$STATS")"
-        [ "$(stat polls)" -ge 8 ] && break
-        [ "$i" -lt 1000 ] || e2e_fail "$fault: the program polled $(stat polls) times in 20 s"
+        [ "$(stat polls)" -ge 8 ] && [ "$(items_ok)" -gt "$items_before" ] && break
+        [ "$i" -lt 1500 ] || e2e_fail "$fault: $(stat polls) polls and items OK from $items_before to $(items_ok) in 30 s"
         sleep 0.02
     done
     [ "$(stat polls-link-state-1)" -eq 0 ] || e2e_fail "$fault: $(stat polls-link-state-1) cycles completed"
     current_status | grep -qF -- "$OK" && e2e_fail "$fault: \"$OK\" while every cycle fails"
-    # The window still counts what arrived intact.
-    [ "$(items_ok)" -gt "$items_before" ] || e2e_fail "$fault: no item counted (items OK: $items_before, then $(items_ok))"
 
     # A healthy coder again: OK once its first cycle has completed, that is
-    # by the time the program polls it with link state 1 (the second of
-    # waiting allows for the screen and the stats file to catch up).
+    # by the time the program polls it with link state 1.
     sim_stop
     sim_start "$E2E_DIR/stats-healthy$n"
     wait_stat polls-link-state-1 1
-    wait_status "$OK" 1
+    wait_status "$OK"
 done
 
 e2e_send M-x
