@@ -748,7 +748,12 @@ void TView::writeStr(short x, short y, const char* str, uchar color)
     writeCells(this, x, y, n, 1, b.data, 0);
 }
 
-void TView::shutDown() {}
+void TView::shutDown()
+{
+    hide();
+    if (owner != nullptr)
+        owner->remove(this);
+}
 
 void* message(TView* receiver, ushort what, ushort command, void* infoPtr)
 {
