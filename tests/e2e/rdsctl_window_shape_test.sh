@@ -31,10 +31,11 @@ window_at() {
     e2e_fail "the window is not at column $x, rows 1-5, $w columns shown"
 }
 
+# resize W H: the terminal changes size and the status line follows.
 resize() {
     e2e_tmux resize-window -t e2e -x "$1" -y "$2" || e2e_fail "resize-window $1x$2"
     for ((i = 0; i < 100; i++)); do
-        [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1x$2" ] && e2e_line $(($2 - 1)) | grep -qF "Alt-X" && return 0
+        [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1x$2" ] && e2e_line $(($2 - 1)) | grep -qF "Alt-X Exit" && return 0
         sleep 0.02
     done
     e2e_fail "the screen did not follow to $1x$2"
@@ -46,7 +47,14 @@ window_at 5 35
 e2e_line 2 | grep -qF "req:" || e2e_fail "the counters line is not shown"
 resize 80 25
 window_at 5
-resize 10 6
+# Four columns: the window moves in as far as its title needs, to the
+# desktop's last column, and back when there is room again.
+e2e_tmux resize-window -t e2e -x 4 -y 8 || e2e_fail "resize-window 4x8"
+for ((i = 0; i < 100; i++)); do
+    [ "$(cell 3 1)" = "╔" ] && [ "$(cell 3 5)" = "╚" ] && break
+    sleep 0.02
+done
+[ "$(cell 3 1)" = "╔" ] || e2e_fail "the window did not move to the last column of a 4-column desktop"
 resize 80 25
 window_at 5
 
