@@ -24,6 +24,12 @@ given_back() {
     done
     [ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || e2e_fail "rdsctl did not stop"
     e2e_wait_for "Stopped"
+    # Mouse tracking (any, button, SGR), the alternate screen, the cursor.
+    for ((i = 0; i < 100; i++)); do
+        [ "$(e2e_pane '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}#{alternate_on}#{cursor_flag}')" = "00001" ] &&
+            break
+        sleep 0.02
+    done
     [ "$(e2e_pane '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}')" = "000" ] ||
         e2e_fail "mouse tracking left on for the shell"
     [ "$(e2e_pane '#{alternate_on}')" = "0" ] || e2e_fail "alternate screen still on"
