@@ -1,10 +1,11 @@
 #include "psctl/schedulefile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "psctl/atomicfile.h"
 #include "psctl/weektime.h"
@@ -94,10 +95,25 @@ std::string scheduleFileText(const ScheduleRecords& records)
 
 ScheduleRecords readScheduleFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Plain reads: a stream would throw on a name that is a directory.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n < 0)
+                text.clear();  // unreadable: as if missing
+            break;
+        }
+    }
+    ::close(fd);
     return parseScheduleText(text);
 }
 
