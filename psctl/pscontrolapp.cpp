@@ -43,9 +43,9 @@ PsControlApp::PsControlApp()
     : TProgInit(&PsControlApp::initStatusLine, &PsControlApp::initMenuBar, &PsControlApp::initDeskTop)
 {
     // The permanent windows, each with its help context and without a close
-    // icon; the last one inserted is in front and selected. The Settings
-    // window comes first, at column 1 with its lower edge on the desktop's
-    // last row.
+    // icon; the last one inserted is in front and selected. The coder
+    // Settings window, when it joins, goes first: at column 1, its lower
+    // edge on the desktop's last row.
     commWindow = addWindow(new CommStatusWindow(CommStatusWindow::psctlX), cmShowComm);
     scheduleWindow = static_cast<AbusedPsWindow*>(addWindow(new AbusedPsWindow, cmShowSchedule));
 

@@ -191,6 +191,25 @@ TEST_F(EditorTest, InsertSendsAtOnceHoldsTheScheduleAndCancelResumesIt)
     EXPECT_STREQ(window->slots[0]->text, "AB");
 }
 
+TEST_F(EditorTest, TheScheduleKeepsRunningWhileTheEditorIsOpen)
+{
+    // CDE leaves the air at Monday 10:00 while the editor of another slot is open.
+    FakeWallClock::now = localTime(2024, 4, 1, 9, 59, 59);
+    start(scheduleText({"0 0~AB", "115200 122400~CDE"}));
+    std::vector<Bytes> whileOpen;
+    run({[](TMemoryBackend& m) {
+             QueueRecorder::queued.clear();
+             m.click(slotAt(0));
+         },
+         [](TMemoryBackend&) { ++FakeWallClock::now; },
+         [&](TMemoryBackend& m) {
+             EXPECT_TRUE(editorOpen(m));
+             whileOpen = QueueRecorder::lists();
+             m.pushKey(kbEsc);
+         }});
+    EXPECT_EQ(whileOpen, (std::vector<Bytes>{listPayload({"AB"})}));
+}
+
 TEST_F(EditorTest, CancelWithoutInsertChangesNothing)
 {
     start(scheduleText({"0 0~AB"}));
