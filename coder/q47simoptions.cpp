@@ -79,6 +79,8 @@ const char* q47simUsage()
            "  --seed N            seed of the fault generator (default 1)\n"
            "  --stats FILE        keep FILE up to date with the coder's counters (polls,\n"
            "                      polls per link state, commands, bad frames, silence)\n"
+           "  --commands FILE     write the payload of every command frame the coder\n"
+           "                      acknowledges to FILE, one line of hex bytes each\n"
            "  --help              show this text\n"
            "\n"
            "Signals: SIGUSR1 switches silence on and off (the cable pulled and plugged\n"
@@ -106,7 +108,7 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
             continue;
         }
         const bool takesValue = arg == "--link" || arg == "--variant" || arg == "--pace" || arg == "--fault" ||
-                                arg == "--seed" || arg == "--stats";
+                                arg == "--seed" || arg == "--stats" || arg == "--commands";
         if (!takesValue)
             return "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
         if (!inlineValue) {
@@ -141,10 +143,14 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
         } else if (arg == "--seed") {
             if (!parseSeed(value, o.seed))
                 return "--seed " + value + ": must be a whole number from 0 to 4294967295";
-        } else {
+        } else if (arg == "--stats") {
             if (value.empty())
                 return "--stats needs a file name";
             o.stats = value;
+        } else {
+            if (value.empty())
+                return "--commands needs a file name";
+            o.commands = value;
         }
     }
     return {};
