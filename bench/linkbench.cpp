@@ -89,7 +89,8 @@ void sleepOnLink()
         ns = std::min<std::int64_t>(ns, std::max<std::int64_t>(w.deadlineNs - wallNs(), 0));
     pollfd fd{w.fd, POLLIN, 0};
     timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    ::ppoll(&fd, w.fd >= 0 ? 1 : 0, &ts, nullptr);
+    if (::ppoll(&fd, w.fd >= 0 ? 1 : 0, &ts, nullptr) > 0 && w.fdReady != nullptr)
+        w.fdReady();
 }
 
 struct Result {

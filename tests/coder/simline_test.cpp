@@ -41,7 +41,7 @@ struct BareLine : ::testing::Test {
     {
         for (std::uint8_t b : frame) {
             while (!sim.transmitterReady()) {
-                t = sim.idleWait().deadlineNs;
+                t = sim.idleWait({}).deadlineNs;
                 sim.service(t);
             }
             sim.transmit(b);
@@ -50,24 +50,35 @@ struct BareLine : ::testing::Test {
     }
 };
 
-TEST_F(BareLine, TransmitterHoldsOneCharacterBehindTheOneOnTheWire)
+// The transmitter takes depth characters behind the one in the shift
+// register, and then one more each time a character is complete; the loop
+// is woken when half the queue is free. Depth 1 is a 16450.
+TEST(SimLineQueue, TakesItsDepthAtOnceThenOneACharacterTime)
 {
-    EXPECT_TRUE(sim.transmitterReady());
-    sim.transmit(0x11);  // straight into the shift register
-    EXPECT_TRUE(sim.transmitterReady());
-    EXPECT_FALSE(sim.transmitterEmpty());
-    sim.transmit(0x22);  // waits in the holding register
-    EXPECT_FALSE(sim.transmitterReady());
-    EXPECT_EQ(sim.idleWait().deadlineNs, charNs);
-    sim.service(charNs - 1);
-    EXPECT_FALSE(sim.transmitterReady());
-    sim.service(charNs);
-    EXPECT_TRUE(sim.transmitterReady());
-    EXPECT_FALSE(sim.transmitterEmpty());
-    EXPECT_EQ(sim.idleWait().deadlineNs, 2 * charNs);
-    sim.service(2 * charNs);
-    EXPECT_TRUE(sim.transmitterEmpty());
-    EXPECT_EQ(sim.bytesFromPc(), 2u);
+    for (unsigned depth : {1u, 2u, 5u, 18u, 32u}) {
+        SCOPED_TRACE("queue depth " + std::to_string(depth));
+        SimLine sim(CoderVariant::q47, 3, depth);
+        sim.service(0);
+        for (unsigned i = 0; i <= depth; ++i) {
+            ASSERT_TRUE(sim.transmitterReady()) << i;
+            sim.transmit(static_cast<std::uint8_t>(i));
+        }
+        EXPECT_FALSE(sim.transmitterReady());
+        EXPECT_FALSE(sim.transmitterEmpty());
+        const std::int64_t half = std::max<std::int64_t>(depth / 2, 1);
+        EXPECT_EQ(sim.idleWait({}).deadlineNs, static_cast<std::int64_t>(depth + 1 - half) * charNs);
+        sim.service(charNs - 1);
+        EXPECT_FALSE(sim.transmitterReady());
+        sim.service(charNs);
+        EXPECT_TRUE(sim.transmitterReady());
+        sim.transmit(0xAA);
+        EXPECT_FALSE(sim.transmitterReady());
+        sim.service(static_cast<std::int64_t>(depth + 2) * charNs - 1);
+        EXPECT_FALSE(sim.transmitterEmpty());
+        sim.service(static_cast<std::int64_t>(depth + 2) * charNs);
+        EXPECT_TRUE(sim.transmitterEmpty());
+        EXPECT_EQ(sim.bytesFromPc(), depth + 2);
+    }
 }
 
 TEST_F(BareLine, AnswerFollowsTheFramesEndAtTheLinesPace)
@@ -75,11 +86,21 @@ TEST_F(BareLine, AnswerFollowsTheFramesEndAtTheLinesPace)
     const Bytes poll = commandFrame(pollPayload(1));
     sendFrame(poll, 0);
     const std::int64_t frameEnd = static_cast<std::int64_t>(poll.size()) * charNs;
+    // Listening for k characters while the frame is still on the wire: the
+    // coder answers after its end, so they cannot be in before k character
+    // times after it.
+    pc::DriverWait listen{true, 9, 0, -1};
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, frameEnd + 9 * charNs);
+    listen.giveUpNs = frameEnd;
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, frameEnd) << "never later than the driver's time-out";
     sim.service(frameEnd);
     ASSERT_TRUE(sim.model().hasOutput());
     const auto answer = static_cast<std::int64_t>(sim.model().output().size());
-    // The loop is woken once, when the whole answer is in.
-    EXPECT_EQ(sim.idleWait().deadlineNs, frameEnd + answer * charNs);
+    // Once the answer is made, to the nanosecond; and no further than its end.
+    listen = {true, 4, frameEnd, -1};
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, frameEnd + 4 * charNs);
+    listen.characters = 1000;
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, frameEnd + answer * charNs);
     std::uint8_t data = 0, errors = 0;
     EXPECT_FALSE(sim.receive(data, errors));
     for (std::int64_t k = 1; k <= answer; ++k) {
@@ -90,6 +111,7 @@ TEST_F(BareLine, AnswerFollowsTheFramesEndAtTheLinesPace)
         EXPECT_EQ(errors, 0);
     }
     EXPECT_FALSE(sim.receive(data, errors));
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, -1) << "nothing more will come";
 }
 
 TEST_F(BareLine, PcTakingTheLineDropsTheRestOfTheAnswer)

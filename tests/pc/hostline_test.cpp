@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -79,13 +80,15 @@ void ptyHandler()
 }
 
 // The kernel moves pty data on asynchronously: wait for it the way the
-// event loop does, on the line's descriptor, for at most about two seconds.
+// event loop does, on the line's descriptor, telling the line when it is
+// readable, for at most about two seconds.
 bool settle(const std::function<bool()>& done)
 {
     for (int i = 0; i < 200 && !done(); ++i) {
         const pc::TIdleWaitInfo w = pc::idleWait();
         pollfd p{w.fd, POLLIN, 0};
-        ::poll(&p, w.fd >= 0 ? 1 : 0, 10);
+        if (::poll(&p, w.fd >= 0 ? 1 : 0, 10) > 0)
+            pc::lineReadable();
         pc::ticks();
     }
     return done();
@@ -95,6 +98,7 @@ Bytes readMaster(int fd, std::size_t want)
 {
     Bytes got;
     for (int i = 0; i < 200 && got.size() < want; ++i) {
+        pc::idleWait();  // the loop about to sleep: the line sends what it gathered
         pollfd p{fd, POLLIN, 0};
         ::poll(&p, 1, 10);
         std::uint8_t buf[256];
@@ -105,12 +109,18 @@ Bytes readMaster(int fd, std::size_t want)
     return got;
 }
 
-void sendByte(std::uint8_t b)
+// The driver's putChar, its yield being a read of the clock (the event
+// loop's sleep, which also sends what the line has gathered); returns how
+// long it waited for THRE.
+std::int64_t sendByte(std::uint8_t b)
 {
-    // The driver's putChar, its yield being a read of the clock.
-    for (int i = 0; i < 100000 && !(pc::inportb(com1 + lsr) & 0x20); ++i)
+    const std::int64_t start = pc::nowNs();
+    for (int i = 0; i < 100000 && !(pc::inportb(com1 + lsr) & 0x20); ++i) {
+        pc::idleWait();
         pc::ticks();
+    }
     pc::outportb(com1 + rbr, b);
+    return pc::nowNs() - start;
 }
 
 TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
@@ -176,18 +186,21 @@ TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
     EXPECT_EQ(readMaster(a.master, 3), (Bytes{0x00, 0xFF, 0x7E}));
     EXPECT_EQ(pc::inportb(com1 + msr) & 0x10, 0x10);  // no modem lines: CTS reads as asserted
 
-    // Nobody reads the device any more: the sender is held back a bounded
-    // time, then what the device refuses is dropped.
-    const std::int64_t before = clock.now();
+    // Nobody reads the device any more: the sender goes on at the line's
+    // rate, is held back a bounded time once the device stops taking
+    // output, and then what the device refuses is dropped.
+    std::int64_t longest = 0;
     for (int i = 0; i < 200000 && host->droppedTransmits() < 10; ++i)
-        sendByte(static_cast<std::uint8_t>(i));
+        longest = std::max(longest, sendByte(static_cast<std::uint8_t>(i)));
     EXPECT_GE(host->droppedTransmits(), 10u);
-    EXPECT_LT(clock.now() - before, 2000000000);  // held back about 0.1 s of clock, not for ever
+    EXPECT_LT(longest, 2 * pc::HostLine::minStallNs);  // about 0.1 s of clock, not for ever
 
-    // The cable is pulled: a silent line that swallows what is sent.
+    // The cable is pulled, seen while listening: a silent line that
+    // swallows what is sent.
     ::close(a.master);
-    pc::ticks();
-    EXPECT_FALSE(host->isOpen());
+    pc::outportb(com1 + mcr, 0x09);
+    ASSERT_TRUE(settle([&] { return !host->isOpen(); }));
+    pc::outportb(com1 + mcr, 0x02);
     EXPECT_EQ(pc::peekBios(0), com1);
     EXPECT_EQ(pc::inportb(com1 + lsr) & 0x61, 0x60);
     sendByte(0x55);

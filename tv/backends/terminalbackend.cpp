@@ -473,7 +473,7 @@ TPoint TTerminalBackend::size()
     return {std::max(COLS, 1), std::max(LINES, 1)};
 }
 
-void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible)
+void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn)
 {
     if (suspended_ || cells == nullptr || size.x <= 0 || size.y <= 0)
         return;
@@ -484,11 +484,13 @@ void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint curso
         if (repaintAll_)
             clearok(curscr, TRUE);
         repaintAll_ = false;
+        drawn = true;
     }
     const int rows = std::min(size.y, LINES);
     const int cols = std::min(size.x, COLS);
     bool changed = false;
-    for (int y = 0; y < rows; ++y) {
+    // Nothing drawn since the last flush: the shadow still matches the frame.
+    for (int y = 0; drawn && y < rows; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x);
         for (int x = 0; x < cols; ++x) {
             const TScreenCell cell = cells[row + static_cast<std::size_t>(x)];
@@ -539,7 +541,7 @@ bool TTerminalBackend::getEvent(TEvent& event)
 {
     if (suspended_)
         return false;
-    if (queue_.empty())
+    if (queue_.empty() && inputPending_)
         readInput();
     if (queue_.empty())
         return mouse_.autoRepeat(monotonicMs(), event);
@@ -553,8 +555,12 @@ void TTerminalBackend::readInput()
     while (queue_.empty()) {
         wint_t ch = 0;
         const int rc = wget_wch(stdscr, &ch);
-        if (rc == ERR)
+        if (rc == ERR) {
+            // Neither curses's own buffer nor the terminal has anything:
+            // until ppoll says otherwise, there is nothing to read.
+            inputPending_ = false;
             return;
+        }
         decode(rc, static_cast<char32_t>(ch));
     }
 }
@@ -687,6 +693,11 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
     }
     // EINTR (a signal) simply ends the wait.
     const int ready = ::ppoll(fds, n, tsp, &waitMask_);
+    // Keys, and curses's KEY_RESIZE after a SIGWINCH let in here.
+    if (ready != 0 && (ready < 0 || fds[0].revents != 0))
+        inputPending_ = true;
+    if (ready > 0 && n == 2 && fds[1].revents != 0 && w.fdReady != nullptr)
+        w.fdReady();
     if (ready > 0) {
         // ppoll that finds a descriptor ready restores the blocking mask
         // without delivering a signal that was pending: let it in now, or a
@@ -745,6 +756,7 @@ void TTerminalBackend::resume()
 
 void TTerminalBackend::retake()
 {
+    inputPending_ = true;
     reset_prog_mode();
     followTerminalSize();
     writeAll(mouseOn, sizeof mouseOn - 1);
