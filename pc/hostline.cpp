@@ -304,9 +304,13 @@ bool HostLine::transmitterDrained()
 {
     if (fd_ < 0)
         return true;
-    if (!out_.empty() || now_ < txDoneAt_ || outputQueued() > 0)
+    if (!out_.empty() || now_ < txDoneAt_)
         return false;
-    if (!noLsrInfo_) {
+    // A line without modem lines (a pty) has nothing to hold back: its
+    // timing is only kept, without asking the device.
+    if (!noModemLines_ && outputQueued() > 0)
+        return false;
+    if (!noLsrInfo_ && !noModemLines_) {
         unsigned int lsr = 0;
         if (ioctlRetry(fd_, TIOCSERGETLSR, &lsr) == 0)
             return (lsr & TIOCSER_TEMT) != 0;

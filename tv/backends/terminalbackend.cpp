@@ -291,6 +291,14 @@ TTerminalBackend::TTerminalBackend()
     for (int sig : {SIGWINCH, SIGTSTP, SIGCONT})
         sigdelset(&waitMask_, sig);
 
+    // A screen that newterm made counts as not yet started until it has
+    // been through endwin() once, and until then curses sends every cursor
+    // movement in a write() of its own: three system calls for a counter
+    // that changes. Once round, before anything is drawn, makes a refresh
+    // one write().
+    endwin();
+    refresh();
+
     writeAll(mouseOn, sizeof mouseOn - 1);
     curs_set(0);
     cursorShown_ = 0;
@@ -702,9 +710,12 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
         // ppoll that finds a descriptor ready restores the blocking mask
         // without delivering a signal that was pending: let it in now, or a
         // line or terminal that stays ready would keep it out for good.
-        sigset_t held;
-        ::sigprocmask(SIG_SETMASK, &waitMask_, &held);
-        ::sigprocmask(SIG_SETMASK, &held, nullptr);
+        sigset_t pending;
+        if (::sigpending(&pending) != 0 || !sigisemptyset(&pending)) {
+            sigset_t held;
+            ::sigprocmask(SIG_SETMASK, &waitMask_, &held);
+            ::sigprocmask(SIG_SETMASK, &held, nullptr);
+        }
     }
     // The terminal is gone (its window closed, the session hung up): nobody
     // can ever type Alt-X again, so end the program the way SIGHUP does
