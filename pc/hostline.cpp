@@ -332,7 +332,11 @@ void HostLine::checkModemLines()
         applyModemControl();
         return;
     }
-    modemCheckAt_ = now_ + charTimeNs();
+    // Where the device does not tell, the estimate says when; else ask
+    // again a character later.
+    const std::int64_t estimated = txDoneAt_ + 2 * charTimeNs();
+    modemCheckAt_ = (noLsrInfo_ || noModemLines_) && now_ < estimated ? estimated : now_ + charTimeNs();
+    modemCheckAt_ = std::min(modemCheckAt_, modemGiveUpAt_);
 }
 
 void HostLine::readCounters(bool& overrun)

@@ -234,4 +234,77 @@ TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
     ::rmdir(dir.c_str());
 }
 
+// Write system calls of this process so far (/proc/self/io).
+long writeCalls()
+{
+    FILE* f = std::fopen("/proc/self/io", "r");
+    if (f == nullptr)
+        return -1;
+    char key[32];
+    long value = 0, found = -1;
+    while (std::fscanf(f, "%31[^:]: %ld\n", key, &value) == 2)
+        if (std::strcmp(key, "syscw") == 0)
+            found = value;
+    std::fclose(f);
+    return found;
+}
+
+// A frame is one write(), and the turn to receiving (RTS off, DTR on) waits
+// until its last character has left the wire: 18 characters at 9600 baud
+// 8E2 take 22.5 ms, and a UART that does not tell its shift register's state
+// gets two more character times.
+TEST(HostLinePty, AFrameIsOneWriteAndTheTurnWaitsForItsLastCharacter)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("coder");
+    Pty pty = openPty();
+    ASSERT_GE(pty.master, 0);
+    relink(pty.slave, path);
+    const std::int64_t t0 = 1000000000;
+    pc::HostLine line(path, t0);
+    ASSERT_TRUE(line.isOpen()) << line.problem();
+    line.setFormat({9600, 8, pc::Parity::even, 2, false});
+    line.service(t0);
+    line.setModemControl(false, true);  // RTS: sending
+    const long before = writeCalls();
+    for (std::uint8_t b = 0; b < 18; ++b) {
+        ASSERT_TRUE(line.transmitterReady()) << int(b);
+        line.transmit(b);
+    }
+    EXPECT_EQ(writeCalls(), before) << "gathered, not written one by one";
+    line.setModemControl(true, false);  // the turn: the frame goes out first, in one write
+    EXPECT_EQ(writeCalls(), before + 1);
+    EXPECT_EQ(readMaster(pty.master, 18).size(), 18u);
+
+    constexpr std::int64_t charNs = 1250000;
+    EXPECT_TRUE(line.modemLinesPending());
+    line.service(t0 + 20 * charNs - 1);
+    EXPECT_TRUE(line.modemLinesPending()) << "RTS dropped with characters still on the wire";
+    line.service(t0 + 20 * charNs);
+    EXPECT_FALSE(line.modemLinesPending());
+
+    // Listening for the 9 characters of an answer: none can be in before
+    // the frame's end, so the loop sleeps on the clock until 8 character
+    // times after it, then on the descriptor for the last one; never past
+    // the driver's time-out.
+    const pc::DriverWait answer{true, 9, t0, t0 + 200000000};
+    pc::TIdleWaitInfo w = line.idleWait(answer);
+    EXPECT_EQ(w.fd, -1);
+    EXPECT_EQ(w.deadlineNs, t0 + 26 * charNs);
+    line.service(t0 + 26 * charNs);
+    w = line.idleWait(answer);
+    EXPECT_GE(w.fd, 0);
+    EXPECT_EQ(w.deadlineNs, answer.giveUpNs);
+
+    // Raising RTS again goes at once, and takes a waiting change with it.
+    line.setModemControl(false, true);
+    line.transmit(0x55);
+    line.setModemControl(true, false);
+    EXPECT_TRUE(line.modemLinesPending());
+    line.setModemControl(false, true);
+    EXPECT_FALSE(line.modemLinesPending());
+    line.release();
+    ::close(pty.master);
+}
+
 }  // namespace
