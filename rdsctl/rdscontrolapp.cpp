@@ -2,6 +2,7 @@
 
 #include "link/commtask.h"
 #include "rdsctl/commands.h"
+#include "rdsctl/rdssettingswindow.h"
 #include "tv/tdesktop.h"
 #include "tv/tkeys.h"
 #include "tv/tmenubar.h"
@@ -39,6 +40,7 @@ RdsControlApp::RdsControlApp()
     // The permanent windows, each with its help context and without a close
     // icon; the last one inserted is in front and selected.
     commWindow = addWindow(new CommStatusWindow, cmShowComm);
+    settingsWindow = addWindow(new RdsSettingsWindow, cmShowSettings);
 }
 
 TWindow* RdsControlApp::addWindow(TWindow* w, ushort helpCtx)
