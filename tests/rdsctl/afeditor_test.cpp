@@ -7,6 +7,7 @@
 #include "tests/rdsctl/settingsfixture.h"
 #include "tv/tdesktop.h"
 #include "tv/tscreen.h"
+#include "tv/twindow.h"
 
 namespace {
 
@@ -254,6 +255,180 @@ TEST_F(SettingsWindowTest, EscTakesTheEditorAwayAndMovesTheSelectionOn)
     EXPECT_NE(win->current, list());
     EXPECT_EQ(dynamic_cast<AfModeButtons*>(win->current) != nullptr, true) << "the next view of the dialog";
     EXPECT_EQ(shown(13, 1, 40).find("Alternate"), std::string::npos) << "what it covered shows again";
+}
+
+TEST_F(SettingsWindowTest, TheButtonsShowTheRightStateEachTimeTheEditorComesBack)
+{
+    reportList({87});
+    selectList();
+    EXPECT_TRUE(gray("~I~nsert")) << "a report leaves the entry alone: nothing on offer yet";
+    EXPECT_FALSE(gray("~D~elete"));
+    keys({kbAltO});
+    for (const char* b : {"~I~nsert", "~R~eplace", "~D~elete"})
+        EXPECT_FALSE(gray(b)) << b;
+    keys({kbEsc});
+    ASSERT_FALSE(editorShown());
+
+    // A modal run (a menu, the About box) puts its saved command set back
+    // when it ends, undoing what a report changed meanwhile: here the list
+    // became full, and the saved set still has Insert enabled.
+    TCommandSet saved;
+    TView::getCommands(saved);
+    reportList(fullList());
+    TView::setCommands(saved);
+    run();
+    EXPECT_FALSE(TView::commandEnabled(cmAfInsert)) << "derived again from the list";
+    selectList();
+    EXPECT_TRUE(gray("~I~nsert"));
+    EXPECT_FALSE(gray("~R~eplace"));
+    EXPECT_FALSE(gray("~D~elete"));
+
+    // The same while the editor is shown.
+    TView::getCommands(saved);
+    reportList({});
+    TView::setCommands(saved);
+    run();
+    EXPECT_FALSE(gray("~I~nsert")) << "87 is still on offer, and there is room";
+    EXPECT_TRUE(gray("~R~eplace")) << "the focus is on the empty slot";
+    EXPECT_TRUE(gray("~D~elete"));
+
+    // And shown anew, the buttons are right at once, before any idle pass.
+    keys({kbEsc});
+    TView::enableCommand(cmAfReplace);
+    TView::enableCommand(cmAfDelete);
+    list()->select();
+    EXPECT_TRUE(gray("~R~eplace"));
+    EXPECT_TRUE(gray("~D~elete"));
+}
+
+TEST_F(SettingsWindowTest, TheEditorTakesKeysAndTheMouseEachTimeItAppears)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (round == 1)
+            click(12, 14);  // the list's first item, by mouse
+        else
+            selectList();
+        ASSERT_TRUE(editorShown());
+        EXPECT_TRUE(editor()->getState(sfActive));
+        EXPECT_EQ(editor()->current, editor()->entry);
+
+        // Typed, inserted by a click on the button, typed again after the click.
+        type("1" + std::to_string(round));
+        clickButton("~I~nsert");
+        EXPECT_EQ(list()->count, 2 * round + 1);
+        EXPECT_EQ(editor()->current, editor()->entry) << "the click left the entry current";
+        type("2" + std::to_string(round));
+        EXPECT_EQ(editor()->entered, 20 + round);
+        clickButton("~F~iller");
+        EXPECT_EQ(editor()->entered, 205);
+        type("3");
+        EXPECT_EQ(editor()->entered, 3) << "the typed digit replaced the selected text";
+        keys({kbEnter});
+        EXPECT_EQ(list()->count, 2 * round + 2);
+
+        // Tab and Shift-Tab are the dialog's: away and back, then typing.
+        keys({kbTab});
+        EXPECT_FALSE(editorShown());
+        keys({kbShiftTab});
+        ASSERT_TRUE(editorShown());
+        type("45");
+        EXPECT_EQ(editor()->entered, 45);
+        EXPECT_EQ(entryText(), "45");
+        keys({kbEsc});
+    }
+    // Each round inserts where the focus stands: the end, the first item, the third.
+    Codes want{11, 3, 12, 3, 10, 3};
+    EXPECT_EQ(codes(list()), want);
+}
+
+TEST_F(SettingsWindowTest, TheEditorIsActiveInAnActiveDialogHoweverItLeft)
+{
+    selectList();
+    // Another window comes in front: the dialog and its editor go inactive.
+    auto* cover = new TWindow(TRect(0, 0, 20, 5), "Cover", wnNoNumber);
+    app->deskTop->insert(cover);
+    EXPECT_FALSE(editor()->getState(sfActive));
+    // The list loses the selection while the dialog is inactive: the editor
+    // leaves inactive, and insert() alone would bring it back so.
+    win->piInput->select();
+    ASSERT_FALSE(editorShown());
+    app->deskTop->remove(cover);
+    delete cover;
+    win->select();
+    ASSERT_TRUE(win->getState(sfActive));
+
+    click(12, 14);
+    ASSERT_TRUE(editorShown());
+    EXPECT_TRUE(editor()->getState(sfActive));
+    EXPECT_TRUE(editorButton("~I~nsert")->getState(sfActive)) << "drawn as the default button";
+    EXPECT_TRUE(editor()->entry->getState(sfActive));
+    type("77");
+    clickButton("~I~nsert");
+    EXPECT_EQ(codes(list()), Codes{77});
+}
+
+// Whether the AF list is selected or not when its dialog goes, the editor is
+// destroyed exactly once: by the dialog while inserted, else by its list.
+// The sanitizer build checks for leaks and for use after free.
+TEST_F(SettingsWindowTest, TheEditorGoesWithTheDialogWhetherShownOrNot)
+{
+    for (bool shownAtEnd : {true, false}) {
+        auto* w = new RdsSettingsWindow;
+        app->deskTop->insert(w);
+        w->afList->select();
+        if (!shownAtEnd)
+            w->piInput->select();
+        EXPECT_EQ(w->afList->editor->owner == w, shownAtEnd);
+        app->deskTop->remove(w);
+        delete w;
+    }
+    // At program end, with the list selected.
+    selectList();
+    ASSERT_TRUE(editorShown());
+    app.reset();
+}
+
+TEST_F(SettingsWindowTest, AListHiddenWhileSelectedTakesItsEditorOut)
+{
+    // Turbo Vision's shutdown (and ours, once a group hides its views before
+    // destroying them) hides every view first: the selected list loses the
+    // selection and takes its editor out before anything is destroyed.
+    selectList();
+    ASSERT_TRUE(editorShown());
+    for (TView* v = win->first(); v != nullptr; v = v->nextView())
+        v->hide();
+    EXPECT_EQ(editor()->owner, nullptr);
+    EXPECT_NE(win->current, list());
+    app->deskTop->remove(win);
+    delete win;
+}
+
+TEST_F(SettingsWindowTest, AReportReplacesTheListAndARepeatedOneRedrawsNothing)
+{
+    selectList();
+    type("87\r");
+    keys({kbEsc});  // the editor covers part of the coder's list
+    reportList({1, 2, 3});
+    EXPECT_EQ(codes(list()), (Codes{1, 2, 3})) << "the operator's unsent list is replaced";
+    EXPECT_EQ(codes(win->coderAfList), (Codes{1, 2, 3}));
+
+    // Mark a cell of each list on the screen: a redraw would paint it over.
+    TPoint a = at(12, 14), c = at(12, 8);
+    TScreen::cell(a.x, a.y)->ch = '#';
+    TScreen::cell(c.x, c.y)->ch = '#';
+    reportList({1, 2, 3});
+    EXPECT_EQ(afCell(0), padded("#", 6));
+    EXPECT_EQ(coderCell(0), padded("#", 6));
+    reportList({1, 2, 4});
+    EXPECT_EQ(afCell(0), padded("1", 6));
+    EXPECT_EQ(coderCell(0), padded("1", 6));
+
+    reportList({});
+    EXPECT_EQ(list()->range, 1);
+    EXPECT_EQ(win->coderAfList->range, 1);
+    EXPECT_EQ(afCell(0), padded("", 6));
+    EXPECT_EQ(coderCell(0), padded("", 6));
 }
 
 }  // namespace

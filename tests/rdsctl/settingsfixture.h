@@ -18,6 +18,7 @@
 #include "tests/tv/tvfixture.h"
 #include "tv/tbutton.h"
 #include "tv/tkeys.h"
+#include "views/numericinputline.h"
 
 class SettingsWindowTest : public TvTest {
 protected:
