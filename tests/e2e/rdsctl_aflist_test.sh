@@ -158,6 +158,9 @@ check_mode 20 "0x1" "0x64" "0xcd" "0xfa" "0x10"
 check_mode 17 "1" "100" "Filler" "LF/MF" "16"
 
 [ "$(command_frames | wc -l)" -eq 5 ] || e2e_fail "more commands went out: $(command_frames)"
+# The program ends with the AF list selected: its editor is in the dialog.
+e2e_send M-f
+e2e_wait_for "Alternate Frequency"
 e2e_send M-x
 e2e_wait_exit 0 >/dev/null
 echo "PASS"
