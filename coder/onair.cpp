@@ -59,6 +59,8 @@ bool OnAir::advance(std::uint64_t now, CoderState& state, CoderVariant variant, 
     if (!started_)
         return false;
     bool moved = false;
+    const std::uint64_t due = now >= startAt_ ? rds::groupsBegunBy(now - startAt_) : 0;
+    const std::uint64_t heardFrom = due > maxBacklog ? due - maxBacklog : 0;
     while (nextGroupAt() <= now) {
         const std::uint64_t at = nextGroupAt();
         CoderClock clock = state.clock;
@@ -76,7 +78,7 @@ bool OnAir::advance(std::uint64_t now, CoderState& state, CoderVariant variant, 
             state.currentPs = name;
             state.psIndex = encoder_.psIndex();
         }
-        if (listener_)
+        if (listener_ && index >= heardFrom)
             listener_({g, signalSettingsOf(state), at, index});
     }
     return moved;

@@ -10,6 +10,9 @@
 //
 // The listener is the caller's (q47sim's outputs, tests); with none, the
 // groups are made and dropped, since the PS on the air still moves by them.
+// After a long stop of the clock (a suspended process) only the last
+// maxBacklog groups due reach the listener: the older ones are made for the
+// PS's sake alone, so that no output receives hours of signal at once.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -38,6 +41,7 @@ rds::SignalSettings signalSettingsOf(const CoderState& s);
 class OnAir {
 public:
     using Listener = std::function<void(const OnAirGroup&)>;
+    static constexpr std::uint64_t maxBacklog = 114;  // 10 s of groups
 
     void setListener(Listener l) { listener_ = std::move(l); }
 

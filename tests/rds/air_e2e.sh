@@ -12,7 +12,8 @@
 #                                  "Amp 512" raises the level by 3512/3000,
 #                                  Test01 sends its pattern, End test data
 #   air_e2e.sh BUILD_DIR schedule  Q47VRT2: the scheduled text scrolls
-#                                  through the PS in the signal
+#                                  through the PS in the signal (float
+#                                  samples at 192 kHz this time)
 #
 # q47sim runs in the tmux pane and is ended with Ctrl-C; it keeps real time,
 # so the script waits for groups to go out by counting the lines of the
@@ -66,6 +67,8 @@ variant=q47
 [ "$MODE" = schedule ] && variant=q47vrt2
 args=(--link "$LINK" --variant "$variant" --groups "$GROUPFILE" --receiver)
 [ "$MODE" != groups ] && args+=(--mpx "$WAV")
+# The schedule's signal in the other format and rate, for both decoders.
+[ "$MODE" = schedule ] && args+=(--mpx-format wavfloat --mpx-rate 192000)
 e2e_start "$BUILD/q47sim" "${args[@]}"
 e2e_wait_for "receiver"
 for ((i = 0; i < 500; i++)); do [ -L "$LINK" ] && break; sleep 0.01; done
@@ -92,7 +95,7 @@ groups)
     wait_groups 10
     mark=$(lines)
     settings | send
-    e2e_wait_for "PS    [HELLO   ]" 2
+    e2e_wait_for "PS    [HELLO   ]" 3
     wait_groups $((mark + 80))
     e2e_send C-c
     e2e_wait_exit 0 >/dev/null
@@ -112,7 +115,7 @@ groups)
 signal)
     echo "00 00 00 04 0B B8" | send  # amplitude 3000
     settings | send
-    e2e_wait_for "PS    [HELLO   ]" 2
+    e2e_wait_for "PS    [HELLO   ]" 3
     a=$(lines)
     wait_groups $((a + 90))
     b=$(lines)

@@ -121,4 +121,21 @@ TEST(OnAirTest, TestCodesSendTheirPatternAndEndTestGoesBackToData)
     }
 }
 
+TEST(OnAirTest, AfterALongStopOnlyTheLastTenSecondsReachTheListener)
+{
+    Air air;
+    CoderState& s = air.coder.state();
+    s.psNames = {makePsName("ONE"), makePsName("TWO")};
+    s.psGroups = 1;
+    s.restartPs(air.coder.variant());
+    air.coder.tick(0);
+    air.groups.clear();
+    const std::uint64_t hour = 3600 * secondNs;
+    air.coder.tick(hour);
+    ASSERT_EQ(air.groups.size(), OnAir::maxBacklog);
+    EXPECT_EQ(air.groups.back().index + 1, rds::groupsBegunBy(hour));
+    // The PS moved on with every group made, heard or not.
+    EXPECT_EQ(s.psIndex, (rds::groupsBegunBy(hour) - 1) % 2);
+}
+
 }  // namespace
