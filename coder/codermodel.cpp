@@ -114,6 +114,7 @@ void CoderModel::frameComplete(std::uint64_t now)
     std::vector<std::uint8_t> bytes;
     if (outcome.kind != CommandKind::poll) {
         ++counters_.commands;
+        lastCommand_ = reader_.payload();
         if (outcome.kind == CommandKind::ignored)
             ++counters_.ignored;
         const framecheck::Block& ack = reader_.check();

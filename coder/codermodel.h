@@ -104,6 +104,8 @@ public:
 
     FaultConfig& faults() { return faults_; }
     const CoderCounters& counters() const { return counters_; }
+    // The payload of the latest command frame acknowledged (not a poll).
+    const std::vector<std::uint8_t>& lastCommand() const { return lastCommand_; }
 
 private:
     void start(std::uint64_t now);
@@ -120,6 +122,7 @@ private:
     std::mt19937 rng_;
     std::deque<OutByte> output_;
     OnAir onAir_;
+    std::vector<std::uint8_t> lastCommand_;
 
     bool started_ = false;
     std::uint64_t secondAt_ = 0;  // start of the RTC's current second

@@ -79,6 +79,8 @@ const char* q47simUsage()
            "  --seed N            seed of the fault generator (default 1)\n"
            "  --stats FILE        keep FILE up to date with the coder's counters (polls,\n"
            "                      polls per link state, commands, bad frames, silence)\n"
+           "  --commands FILE     write the payload of every command frame the coder\n"
+           "                      acknowledges to FILE, one line of hex bytes each\n"
            "  --groups PATH       write the RDS groups on the air as text, one group a\n"
            "                      line (\"D3C1 0408 E0CD 4845\"); PATH may be a FIFO, or\n"
            "                      - for standard output\n"
@@ -125,8 +127,8 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
             continue;
         }
         const bool takesValue = arg == "--link" || arg == "--variant" || arg == "--pace" || arg == "--fault" ||
-                                arg == "--seed" || arg == "--stats" || arg == "--groups" || arg == "--mpx" ||
-                                arg == "--mpx-format" || arg == "--mpx-rate";
+                                arg == "--seed" || arg == "--stats" || arg == "--commands" || arg == "--groups" ||
+                                arg == "--mpx" || arg == "--mpx-format" || arg == "--mpx-rate";
         if (!takesValue)
             return "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
         if (!inlineValue) {
@@ -175,10 +177,14 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
                 o.mpxFormat.rate = std::atoi(value.c_str());
             else
                 return "--mpx-rate " + value + ": must be 228000 or 192000";
-        } else {
+        } else if (arg == "--stats") {
             if (value.empty())
                 return "--stats needs a file name";
             o.stats = value;
+        } else {
+            if (value.empty())
+                return "--commands needs a file name";
+            o.commands = value;
         }
     }
     return {};

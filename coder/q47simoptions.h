@@ -21,6 +21,7 @@ struct Q47SimOptions {
     std::vector<std::pair<Fault, double>> faults;  // --fault NAME[:RATE], in order
     std::uint32_t seed = 1;                        // --seed N
     std::string stats;                             // --stats FILE: counters for scripts
+    std::string commands;                          // --commands FILE: every command frame's payload
     std::string groups;                            // --groups PATH: the group stream as text
     std::string mpx;                               // --mpx PATH: the signal
     rds::SampleFormat mpxFormat;                   // --mpx-format, --mpx-rate

@@ -8,6 +8,8 @@ enum : ushort {
     cmShowComm = 1105,      // the Communication status window
     cmShowHardware = 1107,  // rdsctl's Hardware window, psctl's Settings window
 
+    cmSend = 113,  // every "Send" button, and the value inputs that send on commit
+
     hcSystemMenu = 1997,
     hcExit = 1998,
     cmAbout = 1999,  // command and help context of "About"
