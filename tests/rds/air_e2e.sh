@@ -11,14 +11,16 @@
 #   air_e2e.sh BUILD_DIR signal    the same in the signal (gr-rds, rdsrx),
 #                                  "Amp 512" raises the level by 3512/3000,
 #                                  Test01 sends its pattern, End test data
-#   air_e2e.sh BUILD_DIR schedule  Q47VRT2: the scheduled text scrolls
-#                                  through the PS in the signal (float
-#                                  samples at 192 kHz this time)
+#   air_e2e.sh BUILD_DIR schedule  psctl against q47sim --variant q47vrt2:
+#                                  the scheduled text scrolls through the PS
+#                                  in the signal (float samples at 192 kHz
+#                                  this time), gr-rds and rdsrx
 #
-# q47sim runs in the tmux pane and is ended with Ctrl-C; it keeps real time,
-# so the script waits for groups to go out by counting the lines of the
-# group stream (a group every 87.6 ms). Exits 77 (skipped) when a decoder
-# is missing: scripts/install-deps installs them.
+# q47sim runs in the tmux pane and is ended with Ctrl-C, or, with psctl in
+# the pane, as a background process of this script ended by its PID. It
+# keeps real time, so the script waits for groups to go out by counting the
+# lines of the group stream (a group every 87.6 ms). Exits 77 (skipped)
+# when a decoder is missing: scripts/install-deps installs them.
 set -u
 BUILD=$(cd "${1:?usage: $0 BUILD_DIR MODE}" && pwd) || exit 1
 MODE=${2:?usage: $0 BUILD_DIR groups|signal|schedule}
@@ -63,14 +65,28 @@ $(cat "$file")"
     done
 }
 
-variant=q47
-[ "$MODE" = schedule ] && variant=q47vrt2
-args=(--link "$LINK" --variant "$variant" --groups "$GROUPFILE" --receiver)
-[ "$MODE" != groups ] && args+=(--mpx "$WAV")
-# The schedule's signal in the other format and rate, for both decoders.
-[ "$MODE" = schedule ] && args+=(--mpx-format wavfloat --mpx-rate 192000)
-e2e_start "$BUILD/q47sim" "${args[@]}"
-e2e_wait_for "receiver"
+SIM_PID=""
+sim_stop() {
+    if [ -n "$SIM_PID" ]; then
+        kill -TERM "$SIM_PID" 2>/dev/null
+        wait "$SIM_PID" 2>/dev/null
+        SIM_PID=""
+    fi
+}
+trap 'sim_stop; e2e_cleanup' EXIT
+
+if [ "$MODE" = schedule ]; then
+    # The schedule's signal in the other format and rate, for both decoders.
+    "$BUILD/q47sim" --link "$LINK" --variant q47vrt2 --groups "$GROUPFILE" --mpx "$WAV" \
+        --mpx-format wavfloat --mpx-rate 192000 --commands "$E2E_DIR/commands" \
+        >"$E2E_DIR/sim.out" 2>"$E2E_DIR/sim.err" &
+    SIM_PID=$!
+else
+    args=(--link "$LINK" --groups "$GROUPFILE" --receiver)
+    [ "$MODE" = signal ] && args+=(--mpx "$WAV")
+    e2e_start "$BUILD/q47sim" "${args[@]}"
+    e2e_wait_for "receiver"
+fi
 for ((i = 0; i < 500; i++)); do [ -L "$LINK" ] && break; sleep 0.01; done
 [ -L "$LINK" ] || e2e_fail "q47sim made no link"
 
@@ -165,23 +181,32 @@ PY
     tail -n 5 "$GROUPFILE" | grep -q "^C201 " || e2e_fail "no data after End test"
     ;;
 schedule)
-    # 8 groups a field; one text of 22 characters: three fields of 8.
-    printf '%s\n' "00 00 00 0B 00 00 00 08" '00 07 00 17 "GOOD MORNING LISTENERS" 00' | send
-    e2e_wait_for "PS    [NING LIS]" 5
+    # Slot 0 due all week: one text of 22 characters, three fields of 8,
+    # each on the air for the coder's 40 groups (3.5 s).
+    mkdir -p "$E2E_DIR/site"
+    printf '0 0~GOOD MORNING LISTENERS\r\n' > "$E2E_DIR/site/abusedps.txt"
+    E2E_CWD="$E2E_DIR/site" e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/psctl"
+    for ((i = 0; i < 1000; i++)); do
+        grep -q '^00 07 00 17 ' "$E2E_DIR/commands" 2>/dev/null && break
+        sleep 0.01
+    done
+    grep -q '^00 07 00 17 ' "$E2E_DIR/commands" || e2e_fail "psctl sent no list: $(cat "$E2E_DIR/commands" 2>/dev/null)"
     mark=$(lines)
-    wait_groups $((mark + 60))
-    e2e_send C-c
+    wait_groups $((mark + 3 * 40 + 12))
+    e2e_send M-x
     e2e_wait_exit 0 >/dev/null
+    sim_stop
     "$GRRDS" "$HERE/grrds_decode.py" "$WAV" > "$E2E_DIR/grrds.txt" 2> "$E2E_DIR/grrds.err" ||
         e2e_fail "gr-rds: $(cat "$E2E_DIR/grrds.err")"
     expect_in "$E2E_DIR/grrds.txt" "1	GOOD MOR" "1	NING LIS" "1	TENERS  "
     "$BUILD/rdsrx" --log "$WAV" > "$E2E_DIR/rx.txt"
-    # Our receiver shows the fields in their order, each one whole.
-    grep '^PS ' "$E2E_DIR/rx.txt" | sed -n '2,7p' | tr '\n' '|' > "$E2E_DIR/order.txt"
-    grep -qE "^(PS (GOOD MOR|NING LIS|TENERS  )\|)+$" "$E2E_DIR/order.txt" ||
-        e2e_fail "PS order: $(cat "$E2E_DIR/order.txt")"
-    grep -q "PS GOOD MOR|PS NING LIS|PS TENERS  |" <(tr -d '\n' < "$E2E_DIR/order.txt"; tr -d '\n' < "$E2E_DIR/order.txt") ||
-        e2e_fail "PS order: $(cat "$E2E_DIR/order.txt")"
+    # Our receiver shows the fields whole and in their order, from the
+    # first one on (names before the list left aside).
+    order=$(grep -E '^PS (GOOD MOR|NING LIS|TENERS  )$' "$E2E_DIR/rx.txt" | tr '\n' '|')
+    case "$order" in
+    "PS GOOD MOR|PS NING LIS|PS TENERS  |"*) ;;
+    *) e2e_fail "PS order: $order; all: $(tr '\n' '|' < "$E2E_DIR/rx.txt")" ;;
+    esac
     ;;
 *)
     e2e_fail "unknown mode $MODE"
