@@ -5,6 +5,8 @@
 #include "tv/ttypes.h"
 
 enum : ushort {
+    cmSend = 113,           // every "~S~end" button, in both programs
+
     cmShowComm = 1105,      // the Communication status window
     cmShowHardware = 1107,  // rdsctl's Hardware window, psctl's Settings window
 
