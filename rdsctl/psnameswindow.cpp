@@ -82,16 +82,17 @@ void PsNamesWindow::handleEvent(TEvent& event)
     TDialog::handleEvent(event);
     if ((event.what & evMessage) == 0)
         return;
-    if (event.what == evBroadcast) {
+    const ushort command = event.message.command;
+    if (event.what == evBroadcast && (command == cmCommReply || command == cmCommExtReply)) {
         // Not cleared: every window sees the same broadcasts.
         const auto* notice = static_cast<const CommNotice*>(event.message.infoPtr);
         if (notice == nullptr || notice->data == nullptr)
             return;
-        if (event.message.command == cmCommExtReply && notice->code == subcode::psNames)
+        if (command == cmCommExtReply && notice->code == subcode::psNames)
             showList(notice->data);
-        else if (event.message.command == cmCommReply && notice->code == item::psOnAir)
+        else if (command == cmCommReply && notice->code == item::psOnAir)
             showCurrent(static_cast<const char*>(notice->data));
-    } else if (event.what == evCommand && event.message.command == cmSend) {
+    } else if (event.what == evCommand && command == cmSend) {
         send();
         clearEvent(event);
     }

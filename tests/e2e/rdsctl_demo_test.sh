@@ -17,9 +17,6 @@ e2e_wait_line 3 "Current:Q47 SIM" 1
 e2e_wait_line 6 "Q47 SIM    [X]    Q47 SIM" 1
 e2e_wait_line 14 "Speech  Music" 1
 e2e_wait_line 16 "Traffic Announcement Off" 1
-e2e_wait_line 20 "DSP OK  Ext.Sync OFF  No DSP Reboots" 1
-e2e_wait_line 21 "TPU Diff:0  Unlock:0" 1
-e2e_wait_line 22 "RTC time      100.01.01 00:00:0" 1
 elapsed=$((($(date +%s%N) - start) / 1000000))
 [ "$elapsed" -le 1000 ] || e2e_fail "the windows took ${elapsed} ms to fill"
 
@@ -30,6 +27,9 @@ e2e_wait_line 9 "       Q47 RDS coder - simulated" 1
 e2e_wait_line 15 "(•) A  ( ) B  A" 1
 e2e_send M-r h
 e2e_wait_line 10 "Amplitude  2000   2000    Phase  0     0.0" 1
+e2e_wait_line 20 "DSP OK  Ext.Sync OFF  No DSP Reboots" 1
+e2e_wait_line 21 "TPU Diff:0  Unlock:0" 1
+e2e_wait_line 22 "RTC time      100.01.01 00:00:0" 1
 e2e_send M-r c
 e2e_wait_line 3 "*** Communication OK ***" 1
 e2e_send M-r p

@@ -18,7 +18,6 @@ e2e_wait_for "Alt-X Exit"
 # The RDS status window in front, the others behind it, all filled.
 e2e_wait_line 3 "Programme type Pop"
 e2e_wait_line 3 "Current:Q47 SIM"
-e2e_wait_line 20 "DSP OK  Ext.Sync OFF  No DSP Reboots"
 e2e_wait_line 16 "Traffic Announcement Off"
 e2e_wait_line 14 "Speech  Music"
 sleep 0.5
@@ -58,6 +57,7 @@ wait_stat commands 7
 # Hardware: the amplitude typed, Enter presses the default "Send".
 e2e_send M-r h
 e2e_wait_for "PC time => coder"
+e2e_wait_line 20 "DSP OK  Ext.Sync OFF  No DSP Reboots"
 e2e_send M-a
 e2e_send_text "1234"
 e2e_send Enter

@@ -162,6 +162,23 @@ TEST_F(PsNamesTest, AReportedListFillsItsRowsAndEmptiesTheOthers)
     EXPECT_EQ(commTask.queueHead(), nullptr) << "reports send nothing";
 }
 
+TEST_F(PsNamesTest, KeepsNothingOfAPayloadOnceItsBroadcastIsOver)
+{
+    // The payloads live on the link's stack: once the broadcast has been
+    // delivered they are gone, and what the window shows must not change.
+    RdsPsNameList names = nameList({"KEEP", "ME"});
+    char onAir[9] = "ON AIR  ";
+    extReply(11, &names);
+    reply(2, onAir);
+    std::memset(&names, 'X', sizeof names);
+    std::memset(onAir, 'X', sizeof onAir);
+    win->drawView();
+    EXPECT_EQ(readout(0), "KEEP    ");
+    EXPECT_EQ(readout(1), "ME      ");
+    EXPECT_STREQ(win->nameInputs[0]->data, "KEEP");
+    EXPECT_EQ(current(), "ON AIR  ");
+}
+
 TEST_F(PsNamesTest, ASecondSendDoesNotTearTheListFrameOnTheWire)
 {
     connect([](CoderState& s) { s.psNames.clear(); });

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "link/replyitems.h"
 #include "rdsctl/commands.h"
 #include "rdsctl/psnameswindow.h"
 #include "rdsctl/radiotextwindow.h"
@@ -26,7 +27,9 @@ struct WindowCase {
     const char* hint;
 };
 
-// Front to back, as created: the last one inserted is in front.
+// Front to back, as created: the last one inserted is in front. The RDS
+// settings window (cmShowSettings) will stand between the PS names and the
+// Hardware window.
 const WindowCase windows[] = {
     {cmShowStatus, TRect(1, 1, 49, 18), 's', 2, "Current programme status"},
     {cmShowRadioText, TRect(0, 6, 76, 17), 'e', 5, "Radiotext"},
@@ -123,6 +126,31 @@ TEST_F(ShellWindowsTest, NoWindowCanBeClosed)
         EXPECT_EQ(w->owner, TProgram::deskTop);
         EXPECT_TRUE(w->state & sfVisible);
     }
+}
+
+TEST_F(ShellWindowsTest, EveryWindowTakesEveryKindOfBroadcastTheLinkSends)
+{
+    // Each window picks out what it shows; the others pass through it (an
+    // error's info is its text, not a notice) and nothing goes out.
+    const char* error = "No response";
+    std::uint16_t word = 0x1234;
+    CommNotice state{2, nullptr};
+    message(app.get(), evBroadcast, cmCommState, &state);
+    message(app.get(), evBroadcast, cmCommError, const_cast<char*>(error));
+    AfListReply afList{};
+    afList.count = 2;
+    reply(1, &afList);
+    for (std::uint16_t code : {3, 4, 5})
+        reply(code, &word);
+    for (std::uint16_t code : {16, 17, 48, 160, 175})
+        reply(code);
+    for (std::uint16_t sub : {4, 5})
+        extReply(sub, &word);
+    message(app.get(), evBroadcast, cmCommError, nullptr);
+    cycleStarts();
+    EXPECT_EQ(commTask.queueHead(), nullptr);
+    show(cmShowHardware);
+    EXPECT_EQ(text(23, 20, 24), "*** No Communication ***");
 }
 
 TEST_F(ShellWindowsTest, AllWindowsShowTheCodersValuesOnceTheLinkRuns)

@@ -138,6 +138,8 @@ bool WindowLink::settle(TProgram& app)
 
 bool WindowLink::finish(TProgram& app)
 {
+    // The test's hook may refer to what the test body has left behind.
+    onBroadcast = nullptr;
     coder().faults().clear();
     if (!run(app, [] { return commTask.queueHead() == nullptr; }))
         return false;

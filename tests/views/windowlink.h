@@ -50,7 +50,7 @@ public:
     // Until a cycle with this coder has completed.
     bool settle(TProgram& app);
     // Until the queue is empty and one more cycle has completed, with the
-    // coder's faults cleared.
+    // coder's faults and onBroadcast cleared.
     bool finish(TProgram& app);
 
     // Command frames' payloads (no polls), in order, since the last take.
