@@ -135,6 +135,41 @@ TEST_F(HardwareTest, LayoutAndStartPlaceholders)
     EXPECT_EQ(win->current, win->amplitudeInput);
 }
 
+// A window built on this one, as psctl's settings window is: rows of its
+// own at row 3, everything from the divider down two rows lower.
+class WithARowOfItsOwn : public HardwareWindow {
+public:
+    WithARowOfItsOwn() : HardwareWindow(0, 0, "Settings", 17, 2)
+    {
+        extra = new HexInputLine(10, 3, 5, 0, 0, 5);
+        insertBeforeLowerPart(extra);
+    }
+    HexInputLine* extra;
+};
+
+TEST_F(HardwareTest, AWindowBuiltOnItInsertsItsRowsAboveTheLowerPart)
+{
+    win->close();   // one window on the program's requests at a time
+    win = nullptr;
+    auto* w = new WithARowOfItsOwn;
+    app->deskTop->insert(w);
+    EXPECT_EQ(w->getBounds(), TRect(0, 0, 60, 17));
+    EXPECT_NE(row(0).find("\xCD Settings \xCD"), std::string::npos) << row(0);
+    EXPECT_EQ(row(5), "\xC7" + std::string(58, '\xC4') + "\xB6") << "the divider two rows lower";
+    EXPECT_EQ(row(6, 1, 12), "  End test \xDC");
+    EXPECT_EQ(row(13, 1, 14), "Status        ");
+    EXPECT_EQ(row(15, 1, 14), "RTC time      ");
+    EXPECT_EQ(w->current->getBounds(), TRect(1, 10, 23, 12)) << "PC time => coder keeps the focus";
+    // Tab order: row 1, then the window's own row, then the lower part.
+    w->amplitudeInput->select();
+    const TRect order[] = {TRect(50, 1, 58, 3), TRect(34, 1, 40, 2), TRect(10, 3, 17, 4), TRect(1, 6, 13, 8)};
+    for (const TRect& r : order) {
+        w->selectNext(False);
+        EXPECT_EQ(w->current->getBounds(), r);
+    }
+    EXPECT_EQ(w->current->getBounds(), TRect(1, 6, 13, 8));
+}
+
 TEST_F(HardwareTest, SendConvertsDegreesToPhaseWords)
 {
     connect([](CoderState& s) { s.amplitude = 1234; });
