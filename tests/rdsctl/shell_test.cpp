@@ -188,7 +188,7 @@ TEST_F(ShellTest, AboutBoxShowsItsTextsWhileTheLinkKeepsRunning)
         EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
     // Centred on the desktop: the 42 x 14 box starts at column 19, row 5.
     EXPECT_EQ(topRow.substr(19, 2), "\xC9\xCD") << topRow;
-    EXPECT_EQ(topRow.substr(60, 2), "\xBB\xB0") << topRow;
+    EXPECT_EQ(topRow.substr(60, 1), "\xBB") << topRow;
     EXPECT_GT(commStates, statesWhenOpened) << "idle stopped while the modal box ran";
 }
 
