@@ -299,7 +299,7 @@ TEST_F(ShellTest, StatusLineSaysWhyTheLineIsSilentUntilTheDeviceOpens)
     EXPECT_EQ(whileMissing, told);
     EXPECT_EQ(inMenu, " Alt-X Exit \xB3 Version & Copyright info");
     EXPECT_EQ(afterMenu, told);
-    EXPECT_EQ(whenOpen, " Alt-X Exit \xB3 RS232 Communication info");
+    EXPECT_EQ(whenOpen, " Alt-X Exit \xB3 Current programme status");  // the RDS status window is in front
     EXPECT_EQ(SerialPort::lineProblem(), "");
 
     pc::attachLine(1, nullptr);
