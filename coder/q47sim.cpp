@@ -32,8 +32,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "coder/codermodel.h"
+#include "coder/q47simair.h"
 #include "coder/q47simoptions.h"
 
 namespace {
@@ -134,6 +136,15 @@ void removeLink(const std::string& path, const std::string& target)
         ::unlink(path.c_str());
 }
 
+// One line of the --commands file: the payload in hex, "00 07 00 03 41 42 00".
+void logCommand(FILE* f, const std::vector<std::uint8_t>& payload)
+{
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        std::fprintf(f, i == 0 ? "%02X" : " %02X", payload[i]);
+    std::fputc('\n', f);
+    std::fflush(f);  // scripts read it while we run
+}
+
 void writeStats(const std::string& path, const CoderModel& coder, bool silent)
 {
     const CoderCounters& c = coder.counters();
@@ -166,9 +177,10 @@ StatsKey statsKey(const CoderModel& coder, bool silent)
 
 class Server {
 public:
-    Server(const Q47SimOptions& o, int master)
-        : options_(o), master_(master), coder_(o.variant, o.seed)
+    Server(const Q47SimOptions& o, int master, FILE* commandLog, AirOutputs& air)
+        : options_(o), master_(master), coder_(o.variant, o.seed), air_(air), commandLog_(commandLog)
     {
+        air_.attach(coder_.onAir());
         for (const auto& [fault, rate] : o.faults)
             coder_.faults().setRate(fault, rate);
         silenceRate_ = coder_.faults()[Fault::silence].rate;
@@ -193,6 +205,7 @@ private:
     const Q47SimOptions& options_;
     int master_;
     CoderModel coder_;
+    AirOutputs& air_;
     double silenceRate_ = 0;
     bool silent_ = false;
     std::int64_t lastSentAt_ = 0;
@@ -202,6 +215,8 @@ private:
     StatsKey statsWritten_{};
     bool statsEverWritten_ = false;
     std::int64_t statsAt_ = 0;
+    FILE* commandLog_;                   // --commands, or null
+    std::uint32_t commandsLogged_ = 0;
 };
 
 void Server::toggleSilence()
@@ -255,6 +270,10 @@ void Server::readInput(std::int64_t now)
                 lastInAt_ = at;
                 modelTime_ = std::max(modelTime_, at);
                 coder_.receive(buf[i], static_cast<std::uint64_t>(modelTime_));
+                if (commandLog_ != nullptr && coder_.counters().commands != commandsLogged_) {
+                    commandsLogged_ = coder_.counters().commands;
+                    logCommand(commandLog_, coder_.lastCommand());
+                }
             }
             continue;
         }
@@ -279,6 +298,7 @@ int Server::run()
         }
         modelTime_ = std::max(modelTime_, now);  // the model's clock never goes back
         coder_.tick(static_cast<std::uint64_t>(modelTime_));
+        air_.refresh(static_cast<std::uint64_t>(modelTime_));
         sendDue(now);
 
         if (!options_.stats.empty() && now >= statsAt_) {
@@ -292,6 +312,8 @@ int Server::run()
         }
 
         std::int64_t next = static_cast<std::int64_t>(coder_.nextTickAt());
+        if (air_.active())  // each group goes out as it begins
+            next = std::min(next, static_cast<std::int64_t>(coder_.onAir().nextGroupAt()));
         if (coder_.hasOutput())
             next = std::min(next, sendAt());
         if (!options_.stats.empty() && !(statsKey(coder_, silent_) == statsWritten_))
@@ -351,11 +373,27 @@ int main(int argc, char** argv)
         return fail(what);
     if (!options.link.empty() && !makeLink(options.link, slavePath, what))
         return fail(what);
-    std::printf("%s\n", slavePath.c_str());
+    std::fprintf(options.stdoutTaken() ? stderr : stdout, "%s\n", slavePath.c_str());
     std::fflush(stdout);
 
-    Server server(options, master);
+    FILE* commandLog = nullptr;
+    if (!options.commands.empty()) {
+        commandLog = std::fopen(options.commands.c_str(), "w");
+        if (commandLog == nullptr)
+            return fail("--commands " + options.commands);
+    }
+    AirOutputs air;
+    if (const std::string e = air.open(options, "q47sim on " + slavePath + " - receiver"); !e.empty()) {
+        std::fprintf(stderr, "q47sim: %s\n", e.c_str());
+        if (!options.link.empty())
+            removeLink(options.link, slavePath);
+        return 1;
+    }
+    Server server(options, master, commandLog, air);
     const int status = server.run();
+    air.finish();
+    if (commandLog != nullptr)
+        std::fclose(commandLog);
     if (!options.link.empty())
         removeLink(options.link, slavePath);
     ::close(slave);

@@ -7,8 +7,8 @@ CommTask::CommTask(SerialPort& port, std::size_t stackSize) : Coroutine(stackSiz
 
 CommTask::~CommTask()
 {
-    // Park the body at the head of a cycle: the resumes let the current wait
-    // run into its time-out and the error path lead back to the head.
+    // Park the body at the head of a cycle. A task that is waiting leaves
+    // its exchange as soon as it runs again, so one resume is enough.
     flags_ |= flagStop;
     while ((flags_ & flagParked) == 0)
         if (resume(1) == -1)
@@ -17,8 +17,22 @@ CommTask::~CommTask()
 
 void commYield()
 {
-    if (Coroutine* task = Coroutine::current())
-        task->yield(1);
+    Coroutine* task = Coroutine::current();
+    if (task == nullptr)
+        return;
+    task->yield(1);
+    if (const auto* comm = dynamic_cast<const CommTask*>(task))
+        comm->abandonIfStopping();
+}
+
+void CommTask::abandonIfStopping() const
+{
+    // The stop comes from the destructor, on the main flow, so the task only
+    // ever meets it here. The request whose frame may be on the wire can be
+    // gone by now: not one more step of its transmit() runs, and nothing of
+    // the exchange is broadcast (the application is gone too).
+    if ((flags_ & (flagStop | flagParked)) == flagStop)
+        throw CycleRestart{};
 }
 
 void CommTask::queueRequest(TxRequest* request)
@@ -89,15 +103,11 @@ void CommTask::body()
             sendPoll(linkState);
             readReplies();
             timeout = 2;
-            // At program end the windows' request objects may already be
-            // gone: once a stop is asked for, no request is touched again.
-            if ((flags_ & flagStop) != 0)
-                continue;
             if (sendNextRequest() == 0)
                 linkState = itemvalue::linkOk;
         } catch (const CycleRestart&) {
-            // The exchange is abandoned where it stood; the head request (if
-            // its frame failed) stays first.
+            // The exchange is abandoned where it stood (an error, or a stop);
+            // the head request, if its frame was under way, stays first.
             linkState = itemvalue::linkRestart;
             transmitting_ = nullptr;
         }

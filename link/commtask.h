@@ -17,9 +17,12 @@
 //
 // Ownership: the queue only links requests, it never creates or destroys one.
 // The task does not own the port. Destruction asks the body to park and
-// resumes it until it has (each resume lets a pending wait run into its
-// time-out); the queue is left as it is, and from the stop request on no
-// queued request is touched (at program end their owners may be gone).
+// resumes it until it has. At program end the windows' request objects may
+// already be gone, so from the stop request on no request is touched, not
+// even by the rest of its own transmit(): the exchange under way, whatever
+// frame is on the wire, is abandoned at the task's next yield, without a
+// broadcast and without waiting for its time-out, and the task unwinds to
+// the head of its cycle and parks there. The queue is left as it is.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -62,8 +65,14 @@ protected:
     void checkFormat(bool condition);
 
 private:
+    friend void commYield();
+
     struct CycleRestart {};  // thrown by the error paths, caught at the head of the cycle
     enum : std::uint16_t { flagStop = 1, flagParked = 2 };
+
+    // Back from a yield: once a stop is asked for, leave the exchange for the
+    // head of the cycle (the parking loop's own yields excepted).
+    void abandonIfStopping() const;
 
     void sendPoll(std::uint16_t linkState);
     template <std::size_t N> void readText(char (&text)[N]);
@@ -76,7 +85,8 @@ private:
 };
 
 // Yield the running task to the user interface (every wait of the serial
-// driver). Outside a task it returns at once.
+// driver). Outside a task it returns at once. In a CommTask that is being
+// stopped it does not return: the exchange is left for the head of the cycle.
 void commYield();
 
 // The programs' instances, built during static initialisation in this order

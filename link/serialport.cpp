@@ -2,6 +2,7 @@
 
 #include "link/commtask.h"
 #include "pc/pc.h"
+#include "pc/platform.h"
 
 namespace {
 
@@ -242,6 +243,16 @@ int SerialPort::requestPort(std::uint16_t port)
         return -1;
     pendingPort = port;
     return 0;
+}
+
+std::string SerialPort::lineProblem()
+{
+    if (base_ == 0)
+        return {};
+    // The PC's UART at 0x3F8 is the one behind RDS_COM1, 0x2F8 the one behind RDS_COM2.
+    const int com = base_ == com1Base ? 1 : 2;
+    const std::string problem = pc::deviceError(com);
+    return problem.empty() ? problem : "COM" + std::to_string(com) + ": " + problem;
 }
 
 void SerialPort::receiveInterrupt()

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class SerialPort {
 public:
@@ -62,6 +63,12 @@ public:
 
     // Unread entries in the receive buffer.
     static std::size_t available() { return writePos_ - readPos_; }
+
+    // Why the port's line is silent, for the operator: the port and what
+    // keeps its host device from us ("COM1: open /dev/ttyUSB0: No such file
+    // or directory"), or "" while the device is in use, for an in-process
+    // line and with no port.
+    static std::string lineProblem();
 
     std::uint16_t handshake;
     std::uint32_t pendingBaud = 0;

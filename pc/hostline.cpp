@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/terminalowner.h"
+
 namespace pc {
 
 namespace {
@@ -62,7 +64,8 @@ int tcsetattrRetry(int fd, const termios& t)
 
 HostLine::HostLine(std::string path, std::int64_t nowNs) : path_(std::move(path)), now_(nowNs)
 {
-    tryOpen();
+    if (!tryOpen())
+        nextReopen_ = now_ + reopenIntervalNs;
 }
 
 HostLine::~HostLine()
@@ -72,26 +75,58 @@ HostLine::~HostLine()
 
 void HostLine::fail(const char* what)
 {
-    lastError_ = std::string(what) + " " + path_ + ": " + std::strerror(errno);
+    fail(what, std::strerror(errno));
+}
+
+void HostLine::fail(const char* what, const char* why)
+{
+    lastError_ = std::string(what) + " " + path_ + ": " + why;
 }
 
 bool HostLine::tryOpen()
 {
+    static const char inUse[] = "in use by another program";
     const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        fail("open");
-        return false;
-    }
-    // The advisory lock also keeps out a second opener running as root,
-    // whom TIOCEXCL does not stop.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        fail("flock");
-        ::close(fd);
+        if (errno == EBUSY)  // another program's TIOCEXCL
+            fail("open", inUse);
+        else
+            fail("open");
         return false;
     }
     termios found{};
     if (::tcgetattr(fd, &found) != 0) {  // EIO: a device node without a UART behind it
         fail("tcgetattr");
+        ::close(fd);
+        return false;
+    }
+    // Before anything on the device changes, even its lock: somebody's
+    // terminal is not a line to the coder.
+    switch (terminalOwner(fd)) {
+    case TerminalOwner::nobody: break;
+    case TerminalOwner::thisProgram:
+        fail("refused", "this program's own terminal");
+        ::close(fd);
+        return false;
+    case TerminalOwner::otherSession:
+        fail("refused", "the terminal of another session");
+        ::close(fd);
+        return false;
+    }
+    // The advisory lock also keeps out a second opener running as root,
+    // whom TIOCEXCL does not stop; TIOCGEXCL tells root of another
+    // program's TIOCEXCL.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            fail("open", inUse);
+        else
+            fail("flock");
+        ::close(fd);
+        return false;
+    }
+    int exclusive = 0;
+    if (ioctlRetry(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+        fail("open", inUse);
         ::close(fd);
         return false;
     }
@@ -111,8 +146,6 @@ bool HostLine::tryOpen()
     if (!applyFormat())
         return false;
     applyModemControl();
-    if (fd_ >= 0)
-        wasOpened_ = true;
     return fd_ >= 0;
 }
 
@@ -277,7 +310,8 @@ void HostLine::readInput()
     // With VMIN = VTIME = 0 a read of nothing returns 0 as well, so a hang-up
     // is told by poll, not by read.
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        hangUp("poll: hang-up on");
+        fail("poll", "the device hung up");
+        hangUp(nullptr);
         return;
     }
     if (!(p.revents & POLLIN))
@@ -311,7 +345,7 @@ void HostLine::readInput()
 void HostLine::service(std::int64_t nowNs)
 {
     now_ = nowNs;
-    if (released_ || !wasOpened_)
+    if (released_)
         return;
     if (fd_ < 0) {
         if (now_ >= nextReopen_ && !tryOpen()) {
@@ -462,7 +496,7 @@ ModemStatus HostLine::modemStatus()
 TIdleWaitInfo HostLine::idleWait()
 {
     TIdleWaitInfo w;
-    if (released_ || !wasOpened_)
+    if (released_)
         return w;
     if (fd_ < 0) {
         w.deadlineNs = nextReopen_;

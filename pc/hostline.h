@@ -16,14 +16,24 @@
 // THRE comes back and what it refuses is dropped, so the exchange ends in the
 // reply time-out.
 //
-// A device that hangs up or vanishes (USB adapter pulled, pty master closed)
-// becomes a silent line: the descriptor is closed and the same path is tried
-// again about once a second; when it reappears it gets the current format
-// and modem lines.
+// A device that cannot be had is a silent line, and its path is tried again
+// about once a second until it can: missing at start (the adapter not yet
+// plugged in, the simulator not yet started), held by another program, or
+// hung up or vanished later (USB adapter pulled, pty master closed: the
+// descriptor is closed). When it opens it gets the current format and modem
+// lines.
+//
+// A terminal that is somebody's (our own, or another session's controlling
+// terminal; see terminalowner.h) is refused at every attempt before any of
+// its settings is touched: a path that named the simulator's pty can name a
+// stranger's terminal window once the simulator is gone.
 //
 // Ownership and failure: the object owns its descriptor. Nothing throws and
-// nothing blocks; a failed call is kept as "what failed: strerror(errno)" in
-// lastError(). release() (also run by the destructor) puts back the termios
+// nothing blocks; a failed call is kept as "what failed PATH: why" in
+// lastError() ("open /dev/ttyUSB0: No such file or directory", "open
+// /dev/ttyUSB0: in use by another program", "refused /dev/pts/3: the
+// terminal of another session"), and problem() gives it while the line is
+// silent. release() (also run by the destructor) puts back the termios
 // settings that the device had when it was opened, and stops reopening.
 #pragma once
 #include <termios.h>
@@ -43,18 +53,19 @@ public:
     static constexpr std::int64_t minStallNs = 100000000;  // THRE held back at most this (or 10 character times)
     static constexpr std::size_t maxBuffered = 65536;      // beyond this the kernel's buffer holds the rest
 
-    // Opens path at once; isOpen() tells whether that worked. A path that
-    // did not open at construction is never retried (there is no port).
+    // Tries path at once (isOpen() tells whether that worked) and, while it
+    // cannot be had, again every reopenIntervalNs from service().
     explicit HostLine(std::string path, std::int64_t nowNs = 0);
     ~HostLine() override;
     HostLine(const HostLine&) = delete;
     HostLine& operator=(const HostLine&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    // Opened at least once: the port exists, even while it is gone for now.
-    bool wasOpened() const { return wasOpened_; }
     const std::string& path() const { return path_; }
     const std::string& lastError() const { return lastError_; }
+    // Why the line is silent now: lastError() while the device is not open,
+    // "" while it is and after release().
+    std::string problem() const { return fd_ >= 0 || released_ ? std::string() : lastError_; }
     unsigned droppedTransmits() const { return dropped_; }
     void release();
 
@@ -78,6 +89,7 @@ private:
     bool tryOpen();
     void hangUp(const char* what);
     void fail(const char* what);
+    void fail(const char* what, const char* why);
     bool applyFormat();
     void applyModemControl();
     void applyBreak();
@@ -91,7 +103,6 @@ private:
     std::string path_;
     std::string lastError_;
     int fd_ = -1;
-    bool wasOpened_ = false;
     bool released_ = false;
     termios saved_{};
     std::int64_t now_ = 0;

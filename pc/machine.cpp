@@ -253,16 +253,22 @@ bool Machine::openDevice(int com, const std::string& path)
     const int i = index(com);
     attachLine(com, nullptr);
     simulated_[i] = false;
+    // The port is there whether or not its device can be had yet: the
+    // driver reads the COM table once, at start, and a device that comes
+    // later (or is given up by another program) must find the port in use.
+    // Until then the UART's line is silent and the host line keeps trying.
     auto host = std::make_unique<HostLine>(path, nowNs());
-    if (!host->isOpen()) {
-        deviceError_[i] = host->lastError();
-        return false;
-    }
-    deviceError_[i].clear();
+    const bool open = host->isOpen();
     uarts_[i].attach(host.get());
     hostLines_[i] = std::move(host);
     pokeBios(static_cast<std::uint16_t>(2 * i), uarts_[i].base());
-    return true;
+    return open;
+}
+
+std::string Machine::deviceError(int com) const
+{
+    const auto& host = hostLines_[index(com)];
+    return host ? host->problem() : std::string();
 }
 
 void Machine::attachLine(int com, LineBackend* line)
@@ -325,7 +331,6 @@ void Machine::reset()
         hostLines_[i].reset();
         uarts_[i].reset();
         simulated_[i] = false;
-        deviceError_[i].clear();
     }
     pic_.reset();
     for (auto& v : vectors_)

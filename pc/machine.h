@@ -53,14 +53,16 @@ public:
     std::int32_t ticks();
 
     // Lines: COM1/COM2 from RDS_COM1/RDS_COM2 (defaults /dev/ttyS0, /dev/ttyS1).
-    // The value "sim" puts the port's base in the COM table and leaves the
-    // UART unconnected until attachLine gives it an in-process line.
+    // Either way the port's base goes in the COM table. A device path gets a
+    // HostLine, which keeps trying a device it cannot have yet; the value
+    // "sim" leaves the UART unconnected until attachLine gives it an
+    // in-process line.
     void open();
     void openFromEnvironment();
     bool openDevice(int com, const std::string& path);
     void attachLine(int com, LineBackend* line);
     LineBackend* line(int com);
-    std::string deviceError(int com) const { return deviceError_[index(com)]; }
+    std::string deviceError(int com) const;
     bool simulated(int com) const { return simulated_[index(com)]; }
     void release();
 
@@ -101,7 +103,6 @@ private:
     bool syncing_ = false;
     bool opened_ = false;
     bool simulated_[comPorts]{};
-    std::string deviceError_[comPorts];
     std::unique_ptr<HostLine> hostLines_[comPorts];
     unsigned refused_ = 0;
     std::int64_t epochNs_;

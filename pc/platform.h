@@ -14,9 +14,11 @@ namespace pc {
 
 // Opens COM1 and COM2 from RDS_COM1 and RDS_COM2 (defaults /dev/ttyS0,
 // /dev/ttyS1) unless done already. The first call into pc/ does this by
-// itself; calling it explicitly only makes the moment visible. A device that
-// cannot be opened leaves its COM table word 0. The value "sim" sets the
-// word and leaves the UART unconnected until attachLine gives it a line.
+// itself; calling it explicitly only makes the moment visible. Each port's
+// COM table word is set: a device that cannot be had yet (missing, held by
+// another program, refused as somebody's terminal) makes a silent line that
+// is tried again every second, as after a hang-up. The value "sim" leaves
+// the UART unconnected until attachLine gives it a line.
 void open();
 // Gives the host devices their own termios settings back and closes them.
 // Runs by itself at exit.
@@ -27,10 +29,14 @@ void close();
 // Replaces, and releases, a host device that was there.
 void attachLine(int com, LineBackend* line);
 LineBackend* attachedLine(int com);
-// Opens path as COM1's or COM2's device; false (with the COM table word 0
-// and deviceError(com) telling why) when it cannot be had.
+// Makes path COM1's or COM2's device and sets the port's COM table word;
+// false when the device cannot be had now (deviceError(com) tells why), in
+// which case it is tried again every second.
 bool openDevice(int com, const std::string& path);
-// Why the last device for com did not open ("open /dev/ttyS0: ..."), or "".
+// Why com's device is not in use now ("open /dev/ttyUSB0: No such file or
+// directory", "open /dev/ttyUSB0: in use by another program", "refused
+// /dev/pts/3: the terminal of another session"), or "" while it is (and for
+// an in-process line).
 std::string deviceError(int com);
 // RDS_COMn said "sim": the program is to attach the simulated coder.
 bool simulatedPort(int com);
@@ -42,11 +48,12 @@ bool simulatedPort(int com);
 TIdleWaitInfo idleWait();
 
 // A call into pc/ that does nothing else: the lines' housekeeping and the
-// delivery of waiting characters to the receive interrupt. The communication
-// task calls it whenever it is resumed, before it looks at its receive
-// buffer: what reached the host while the user interface ran is then in the
-// buffer before the task reads the clock, so a long UI slice never turns a
-// reply that did arrive into a time-out.
+// delivery of waiting characters to the receive interrupt. The programs do
+// not need it: every call into pc/ delivers, and the driver's receive()
+// looks at its buffer again right after reading the clock, so what reached
+// the host while the user interface ran is taken before a time-out is
+// judged. It is here for code that wants the delivery without touching a
+// port or the clock (tests).
 void deliverPending();
 
 // pc's clock: CLOCK_MONOTONIC ns, or the TestClock's while one exists.

@@ -1,6 +1,10 @@
 // rdsctl: control program for the RDS coder Q47.
+#include <cstdio>
+#include <string>
+
 #include "coder/simattach.h"
 #include "link/linkidlewait.h"
+#include "link/serialport.h"
 #include "rdsctl/rdscontrolapp.h"
 
 int main()
@@ -10,7 +14,14 @@ int main()
     // The event loop sleeps until the line's next event, not a fixed slice.
     TProgram::idleWaitHook = linkIdleWait;
 
-    RdsControlApp app;
-    app.run();
+    {
+        RdsControlApp app;
+        app.run();
+    }
+    // The status line said it while the program ran; said again once the
+    // terminal is given back, it stays on the operator's screen.
+    const std::string problem = SerialPort::lineProblem();
+    if (!problem.empty())
+        std::fprintf(stderr, "rdsctl: %s\n", problem.c_str());
     return 0;
 }

@@ -2,13 +2,17 @@
 
 #include "link/commtask.h"
 #include "rdsctl/commands.h"
+#include "rdsctl/psnameswindow.h"
+#include "rdsctl/radiotextwindow.h"
 #include "rdsctl/rdssettingswindow.h"
+#include "rdsctl/rdsstatuswindow.h"
 #include "tv/tdesktop.h"
 #include "tv/tkeys.h"
 #include "tv/tmenubar.h"
 #include "tv/twindow.h"
 #include "views/aboutbox.h"
 #include "views/commstatuswindow.h"
+#include "views/hardwarewindow.h"
 #include "views/hintstatusline.h"
 
 namespace {
@@ -38,9 +42,21 @@ RdsControlApp::RdsControlApp()
     : TProgInit(&RdsControlApp::initStatusLine, &RdsControlApp::initMenuBar, &RdsControlApp::initDeskTop)
 {
     // The permanent windows, each with its help context and without a close
-    // icon; the last one inserted is in front and selected.
+    // icon, in this order: the last one inserted is in front and selected.
     commWindow = addWindow(new CommStatusWindow, cmShowComm);
+    hardwareWindow = addWindow(atDeskTopBottom(new HardwareWindow(0, 0), 8), cmShowHardware);
     settingsWindow = addWindow(new RdsSettingsWindow, cmShowSettings);
+    psNamesWindow = addWindow(new PsNamesWindow, cmShowPsNames);
+    radioTextWindow = addWindow(new RadioTextWindow, cmShowRadioText);
+    statusWindow = addWindow(new RdsStatusWindow, cmShowStatus);
+}
+
+TWindow* RdsControlApp::atDeskTopBottom(TWindow* w, short x)
+{
+    // Its lower edge on the desktop's last row: the screen's height less the
+    // window's, the menu bar and the status line.
+    w->moveTo(x, getExtent().b.y - w->size.y - 2);
+    return w;
 }
 
 TWindow* RdsControlApp::addWindow(TWindow* w, ushort helpCtx)

@@ -30,4 +30,5 @@ private:
 
     TWindow* windowFor(ushort command) const;
     TWindow* addWindow(TWindow* w, ushort helpCtx);
+    TWindow* atDeskTopBottom(TWindow* w, short x);
 };

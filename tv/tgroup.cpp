@@ -13,21 +13,49 @@ TGroup::TGroup(const TRect& bounds) : TView(bounds)
 
 TGroup::~TGroup()
 {
-    // Front to back; each view unlinks itself from us as it goes.
+    // A group deleted straight away (not through its owner's shutDown) still
+    // closes its subviews the same way; after shutDown none are left.
+    destroySubviews();
+}
+
+void TGroup::shutDown()
+{
+    destroySubviews();
+    TView::shutDown();
+}
+
+void TGroup::destroySubviews()
+{
+    hideSubviews();
+    // Back to front; each subview hides itself and leaves us in its shutDown.
     while (last != nullptr) {
-        TView* p = first();
-        removeView(p);
-        p->owner = nullptr;
-        if (p == current)
-            current = nullptr;
+        TView* p = last;
+        p->shutDown();
+        remove(p);  // in case an override did not pass shutDown on
         delete p;
     }
     current = nullptr;
 }
 
-void TGroup::shutDown()
+void TGroup::hideSubviews()
 {
-    TView::shutDown();
+    // Every subview is hidden, back to front, while all of them still stand:
+    // the current one loses the selection and its setState runs (a view that
+    // put a helper window in on selection takes it out again) before anything
+    // is destroyed. A setState may take views out or put new ones in, so the
+    // next one is looked up afresh each time: the rearmost still shown.
+    for (;;) {
+        TView* rear = nullptr;
+        for (TView* p = first(); p != nullptr; p = p->nextView())
+            if (p->state & sfVisible)
+                rear = p;
+        if (rear == nullptr)
+            return;
+        rear->hide();
+        // A view that will not hide must not hold the program at its end.
+        if (rear->owner == this && (rear->state & sfVisible))
+            return;
+    }
 }
 
 // ---------------------------------------------------------------- modal runs

@@ -6,9 +6,11 @@
 class TGroup : public TView {
 public:
     explicit TGroup(const TRect& bounds);
-    ~TGroup() override;  // destroys every subview
+    // Destroys every subview as Turbo Vision's shutdown does: all of them are
+    // hidden first, back to front, then each is shut down and deleted.
+    ~TGroup() override;
 
-    void shutDown() override;
+    void shutDown() override;  // destroys the subviews, then leaves the owner
 
     ushort execView(TView* p);   // run p modally inside this group
     ushort execute() override;   // this group's modal loop
@@ -52,4 +54,10 @@ public:
     ushort endState = 0;
     TRect clip;
     uchar lockFlag = 0;
+
+protected:
+    void destroySubviews();
+
+private:
+    void hideSubviews();
 };

@@ -62,13 +62,7 @@ TProgram::~TProgram()
 {
     // The views go while the application still stands: their destructors may
     // still send it messages (a window that saves its file, say).
-    while (last != nullptr) {
-        TView* p = first();
-        removeView(p);
-        p->owner = nullptr;
-        delete p;
-    }
-    current = nullptr;
+    destroySubviews();
     statusLine = nullptr;
     menuBar = nullptr;
     deskTop = nullptr;

@@ -1,6 +1,7 @@
 // TRadioButtons: a cluster of which one item " (*) " is on: value is that
 // item's number. press and movedTo both set value = item, so arrowing through
-// the buttons changes the value as it goes; setData also moves sel to the value.
+// the buttons changes the value as it goes; press and setData also move sel to
+// the marked item (check boxes keep theirs).
 #pragma once
 #include "tv/tcluster.h"
 

@@ -11,7 +11,7 @@ extern "C" void onTerminate(int)
     signalled = 1;
 }
 
-const int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+const int terminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
 
 }  // namespace
 
@@ -30,6 +30,10 @@ void TSignals::install()
         ::sigaction(sig, &sa, nullptr);
         sigaddset(&block, sig);
     }
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
     sigset_t old;
     sigprocmask(SIG_BLOCK, &block, &old);
     sleepMask = old;
@@ -60,4 +64,9 @@ void TSignals::clear()
 void TSignals::raise(int sig)
 {
     onTerminate(sig);
+}
+
+std::span<const int> TSignals::termination()
+{
+    return terminationSignals;
 }

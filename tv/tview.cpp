@@ -34,6 +34,14 @@ int range(int v, int lo, int hi)
     return std::max(lo, std::min(v, hi));
 }
 
+// The size limits hold a change of size, never the size a view already has:
+// a window wider than a desktop that shrank under it keeps its width when it
+// is moved, and one built smaller than the minimum is not blown up to it.
+int limitSize(int want, int have, int lo, int hi)
+{
+    return range(want, std::min(lo, have), std::max(hi, have));
+}
+
 }  // namespace
 
 Boolean TView::commandSetChanged = False;
@@ -96,8 +104,8 @@ void TView::locate(TRect& bounds)
 {
     TPoint min, max;
     sizeLimits(min, max);
-    bounds.b.x = bounds.a.x + range(bounds.b.x - bounds.a.x, min.x, max.x);
-    bounds.b.y = bounds.a.y + range(bounds.b.y - bounds.a.y, min.y, max.y);
+    bounds.b.x = bounds.a.x + limitSize(bounds.b.x - bounds.a.x, size.x, min.x, max.x);
+    bounds.b.y = bounds.a.y + limitSize(bounds.b.y - bounds.a.y, size.y, min.y, max.y);
     TRect r = getBounds();
     if (!(bounds == r)) {
         changeBounds(bounds);
@@ -111,8 +119,9 @@ namespace {
 
 void moveGrow(TView* v, TPoint p, TPoint s, TRect& limits, TPoint minSize, TPoint maxSize, uchar mode)
 {
-    s.x = std::min(std::max(s.x, minSize.x), maxSize.x);
-    s.y = std::min(std::max(s.y, minSize.y), maxSize.y);
+    // A move leaves the size alone; a resize stays within the limits.
+    s.x = limitSize(s.x, v->size.x, minSize.x, maxSize.x);
+    s.y = limitSize(s.y, v->size.y, minSize.y, maxSize.y);
     p.x = std::min(std::max(p.x, limits.a.x - s.x + 1), limits.b.x - 1);
     p.y = std::min(std::max(p.y, limits.a.y - s.y + 1), limits.b.y - 1);
     if (mode & dmLimitLoX)
@@ -211,8 +220,8 @@ void TView::calcBounds(TRect& bounds, TPoint delta)
         grow(bounds.b.y, s, d);
     TPoint minLim, maxLim;
     sizeLimits(minLim, maxLim);
-    bounds.b.x = bounds.a.x + range(bounds.b.x - bounds.a.x, minLim.x, maxLim.x);
-    bounds.b.y = bounds.a.y + range(bounds.b.y - bounds.a.y, minLim.y, maxLim.y);
+    bounds.b.x = bounds.a.x + limitSize(bounds.b.x - bounds.a.x, size.x, minLim.x, maxLim.x);
+    bounds.b.y = bounds.a.y + limitSize(bounds.b.y - bounds.a.y, size.y, minLim.y, maxLim.y);
 }
 
 void TView::changeBounds(const TRect& bounds)
@@ -748,7 +757,12 @@ void TView::writeStr(short x, short y, const char* str, uchar color)
     writeCells(this, x, y, n, 1, b.data, 0);
 }
 
-void TView::shutDown() {}
+void TView::shutDown()
+{
+    hide();
+    if (owner != nullptr)
+        owner->remove(this);
+}
 
 void* message(TView* receiver, ushort what, ushort command, void* infoPtr)
 {

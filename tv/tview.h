@@ -110,6 +110,9 @@ public:
     void writeLine(short x, short y, short w, short h, const TDrawBuffer& b);
     void writeStr(short x, short y, const char* str, uchar color);
 
+    // Hides the view and takes it out of its owner. A group calls it on each
+    // subview just before deleting it; overrides drop pointers to other views
+    // there and pass on.
     virtual void shutDown();
 
     TView* next = nullptr;   // next subview in the owner's circular list

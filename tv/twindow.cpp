@@ -1,6 +1,8 @@
 // TWindow: frame, title, number; move, resize, zoom and close.
 #include "tv/twindow.h"
 
+#include <algorithm>
+
 #include "tv/tframe.h"
 #include "tv/tkeys.h"
 #include "tv/tscrollbar.h"
@@ -12,7 +14,8 @@ const TPoint minWinSize{16, 6};
 }  // namespace
 
 TWindow::TWindow(const TRect& bounds, const char* aTitle, short aNumber)
-    : TGroup(bounds), zoomRect(getBounds()), number(aNumber), title(aTitle != nullptr ? aTitle : "")
+    : TGroup(bounds), zoomRect(getBounds()), number(aNumber), title(aTitle != nullptr ? aTitle : ""),
+      minSize_{std::min(minWinSize.x, size.x), std::min(minWinSize.y, size.y)}
 {
     state |= sfShadow;
     options |= ofSelectable | ofTopSelect;
@@ -145,7 +148,36 @@ void TWindow::setState(ushort aState, Boolean enable)
 void TWindow::sizeLimits(TPoint& min, TPoint& max)
 {
     TView::sizeLimits(min, max);
-    min = minWinSize;
+    min = minSize_;
+}
+
+void TWindow::calcBounds(TRect& bounds, TPoint)
+{
+    // Where the window was put, at its own size: the owner's new size only
+    // decides how far it must be pushed in to keep the title line reachable.
+    bounds = getBounds();
+    bounds.move(-pushed_.x, -pushed_.y);
+    if (owner != nullptr) {
+        const TPoint s = size;
+        const TPoint room = owner->size;
+        TPoint p = bounds.a;
+        p.x = std::max(std::min(p.x, room.x - 1), 1 - s.x);
+        p.y = std::max(std::min(p.y, room.y - 1), 0);
+        bounds = TRect(p, p + s);
+    }
+    followingOwner_ = bounds;
+}
+
+void TWindow::changeBounds(const TRect& bounds)
+{
+    // calcBounds' answer keeps the place the window was put (the push is
+    // measured from it); any other change of bounds puts it somewhere new.
+    if (bounds == followingOwner_)
+        pushed_ = bounds.a - (origin - pushed_);
+    else
+        pushed_ = TPoint{};
+    followingOwner_.reset();
+    TGroup::changeBounds(bounds);
 }
 
 TScrollBar* TWindow::standardScrollBar(ushort aOptions)

@@ -2,6 +2,7 @@
 #include "views/commstatuswindow.h"
 
 #include "link/commnotice.h"
+#include "link/itemcodes.h"
 #include "tv/tstatictext.h"
 
 CommCounterView::CommCounterView(short x, short y) : TextOutView(x, y, 47, 30) {}
@@ -36,23 +37,28 @@ void CommStatusWindow::handleEvent(TEvent& event)
     if ((event.what & evMessage) == 0)
         return;
     switch (event.message.command) {
-    case cmCommState:
+    case cmCommState: {
         if (++counters->requests == 0) {
             // After 2^32 cycles all three counters start afresh together.
             counters->errors = 0;
             counters->itemsOk = 0;
         }
         counters->showCounters();
-        break;
-    case cmCommReply:
-    case cmCommExtReply:
-        ++counters->itemsOk;
-        counters->showCounters();
-        if (okShown == 0) {
+        // Link state 1 opens a cycle only when the one before it completed.
+        // Good items alone prove nothing: a coder whose every reply breaks
+        // half-way still delivers a few intact items each cycle.
+        const auto* notice = static_cast<const CommNotice*>(event.message.infoPtr);
+        if (notice != nullptr && notice->code == itemvalue::linkOk && okShown == 0) {
             okShown = 1;
             *currentStatus << "*** Communication OK ***";
             currentStatus->update();
         }
+        break;
+    }
+    case cmCommReply:
+    case cmCommExtReply:
+        ++counters->itemsOk;
+        counters->showCounters();
         break;
     case cmCommError: {
         ++counters->errors;

@@ -43,5 +43,8 @@ public:
     CommCounterView* counters;
     TextOutView* currentStatus;
     TextOutView* lastError;
-    std::uint16_t okShown = 0;   // 1 while "*** Communication OK ***" stands since the last error
+    // 1 while "*** Communication OK ***" stands since the last error: it is
+    // written when a cycle has completed since then (cmCommState with link
+    // state 1), once.
+    std::uint16_t okShown = 0;
 };

@@ -3,6 +3,9 @@
 // moves with the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "coder/codermodel.h"
 #include "tests/coder/pcside.h"
 
@@ -125,11 +128,39 @@ struct CommandCase {
     std::uint16_t code;  // the item that reports the setting
     std::uint16_t sub;
     Bytes reported;  // its payload in the next report
+    // Items that change with it, as (code, sub-code): the PS on the air when
+    // a new sequence starts, the status when the frame took over a second.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> also = {};
+    CoderVariant variant = CoderVariant::q47;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 std::string blanks(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+
+// Eight PS names, the most the coder takes.
+const std::string eightNames = "NEWS    SPORT   TRAFFIC WEATHER MUSIC   JAZZ    CLASSIC NIGHT   ";
+
+// The largest text list the coder takes: 256 texts of 7 characters and
+// their NULs, 2048 bytes; with `extra` characters more in the last text.
+std::string scheduleTexts(std::size_t extra = 0)
+{
+    std::string texts;
+    for (int i = 0; i < 256; ++i) {
+        const std::string number = std::to_string(i);
+        texts += "PS" + std::string(3 - number.size(), '0') + number + "AB";
+        if (i == 255)
+            texts.append(extra, 'X');
+        texts.push_back('\0');
+    }
+    return texts;
+}
+
+Bytes textList(const std::string& texts)
+{
+    const auto n = static_cast<std::uint16_t>(texts.size());
+    return withText({0, 7, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)}, texts);
+}
 
 const CommandCase commandCases[] = {
     {"PI", {0x00, 0x03, 0x12, 0x34}, 3, 0, {0x12, 0x34}},
@@ -148,17 +179,23 @@ const CommandCase commandCases[] = {
      withText({}, blanks("NEWS AT NINE", 64))},
     {"amplitude", {0, 0, 0, 4, 0x0D, 0xB8}, 0, 4, {0x0D, 0xB8}},
     {"phase", {0, 0, 0, 5, 0x07, 0x17}, 0, 5, {0x07, 0x17}},
-    {"groups per PS change", {0, 0, 0, 11, 0, 0, 0, 4}, 0, 11, {0, 0, 0, 4}},
+    {"groups per PS change", {0, 0, 0, 11, 0, 0, 0, 60}, 0, 11, {0, 0, 0, 60}},
     {"PS names", withText({0, 0, 0, 11, 0, 2}, "RADIO   TRAFFIC1"), 0, 11,
-     withText({0, 2}, "RADIO   TRAFFIC1")},
+     withText({0, 2}, "RADIO   TRAFFIC1"), {{2, 0}}},
+    {"eight PS names", withText({0, 0, 0, 11, 0, 8}, eightNames), 0, 11, withText({0, 8}, eightNames), {{2, 0}}},
+    // 2061 bytes on the line take 2.6 s: the status's clock moves meanwhile.
+    {"largest frame: 2048 bytes of PS texts", textList(scheduleTexts()), 7, 0,
+     withText({0x08, 0x00}, scheduleTexts()), {{6, 0}, {2, 0}, {0, 3}}, CoderVariant::q47vrt2},
 };
 
 struct CommandTest : ::testing::TestWithParam<CommandCase> {
-    CoderModel coder{CoderVariant::q47};
+    CoderModel coder{GetParam().variant};
     Line line{coder};
 };
 
-TEST_P(CommandTest, AcknowledgedAppliedAndReported)
+// The change is reported once, in the next changes-only reply, and then no
+// more: the reply after that is the end item alone.
+TEST_P(CommandTest, AcknowledgedAppliedAndReportedOnce)
 {
     const CommandCase& c = GetParam();
     ASSERT_TRUE(line.poll(2).ended);
@@ -172,6 +209,21 @@ TEST_P(CommandTest, AcknowledgedAppliedAndReported)
             item = &i;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->data, c.reported);
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> got, expected = c.also;
+    for (const ReplyItem& i : r.items)
+        got.push_back({i.code, i.sub});
+    expected.push_back({c.code, c.sub});
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+
+    // The status comes each second by itself: a row whose frames take
+    // seconds on the line sees it again.
+    const bool clockMoves = std::count(c.also.begin(), c.also.end(), std::pair<std::uint16_t, std::uint16_t>{0, 3}) != 0;
+    const ReplyReading next = line.poll(1);
+    EXPECT_TRUE(next.ended) << next.error;
+    for (const ReplyItem& i : next.items)
+        EXPECT_TRUE(clockMoves && i.code == 0 && i.sub == 3) << "reported again: " << i.code << "/" << i.sub;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTest, ::testing::ValuesIn(commandCases));
@@ -249,6 +301,22 @@ TEST_P(IgnoredTest, AcknowledgedButChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, IgnoredTest, ::testing::ValuesIn(ignoredCases));
+
+// 2049 bytes of texts make a frame one byte longer than the largest the
+// coder takes: no acknowledgement, nothing applied, and the next frame is
+// taken as usual.
+TEST(CoderFrames, OneByteBeyondTheLargestFrameIsRefused)
+{
+    CoderModel coder{CoderVariant::q47vrt2};
+    Line line{coder};
+    ASSERT_TRUE(line.poll(2).ended);
+    EXPECT_TRUE(line.send(textList(scheduleTexts(1))).empty());
+    EXPECT_TRUE(coder.state().scheduleTexts.empty());
+    EXPECT_EQ(coder.counters().commands, 0u);
+    const ReplyReading r = line.poll(1);
+    EXPECT_TRUE(r.ended) << r.error;
+    EXPECT_EQ(r.find(7), nullptr);
+}
 
 TEST_F(CoderTest, BadFrameCheckIsNeitherAcknowledgedNorApplied)
 {

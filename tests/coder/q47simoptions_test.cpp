@@ -25,7 +25,7 @@ TEST(Q47SimOptions, DefaultsAndEveryOption)
 
     Q47SimOptions o;
     EXPECT_EQ(parse({"--link", "/tmp/q47", "--variant=q47vrt2", "--pace", "fast", "--fault", "silence",
-                     "--fault=wrong-ack:0.25", "--seed", "42", "--stats", "s.txt"},
+                     "--fault=wrong-ack:0.25", "--seed", "42", "--stats", "s.txt", "--commands", "c.txt"},
                     o),
               "");
     EXPECT_EQ(o.link, "/tmp/q47");
@@ -36,6 +36,7 @@ TEST(Q47SimOptions, DefaultsAndEveryOption)
     EXPECT_EQ(o.faults[1], std::make_pair(Fault::wrongAck, 0.25));
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.stats, "s.txt");
+    EXPECT_EQ(o.commands, "c.txt");
     EXPECT_FALSE(o.help);
 
     Q47SimOptions h;
@@ -91,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--seed", "4294967296"}, "whole number"},
                       BadCase{{"--seed", "12ab"}, "whole number"},
                       BadCase{{"--stats"}, "--stats needs a value"},
+                      BadCase{{"--commands="}, "--commands needs a file name"},
                       BadCase{{"--help=yes"}, "unknown option"}));
 
 }  // namespace

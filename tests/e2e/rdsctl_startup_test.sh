@@ -5,7 +5,7 @@
 source "$(dirname "$0")/e2e.sh"
 BUILD=$1
 
-# No coder: a device that does not exist leaves COM1 without a port.
+# No coder: a device that does not exist leaves COM1's line silent.
 export RDS_COM1="$E2E_DIR/no-such-device"
 e2e_start "$BUILD/rdsctl"
 

@@ -14,6 +14,7 @@
 
 #include "link/commnotice.h"
 #include "link/replyitems.h"
+#include "pc/platform.h"
 #include "tests/link/coderside.h"
 #include "tests/link/testline.h"
 
@@ -280,43 +281,85 @@ TEST_F(CommTaskTest, CablePulledAndBack)
     EXPECT_EQ(task->queueHead(), nullptr);
 }
 
-TEST_F(CommTaskTest, ProgramEndWhileTheCoderIsSilentParksTheTask)
+// A request that writes its frame straight from its own fields, as a
+// careless transmit() might: any step of it after its owner has destroyed it
+// reads freed memory, and so does the queue's bookkeeping once it returns.
+class InPlaceRequest : public TxRequest {
+public:
+    std::uint8_t payload[18] = {0, 7, 0, 14, 'M', 'O', 'R', 'N', 'I', 'N', 'G', 0, 'N', 'E', 'W', 'S', 0, 0};
+    std::uint16_t transmit(FrameChannel& channel) override
+    {
+        channel.beginFrame(sizeof payload);
+        channel.putBytes(payload, sizeof payload);
+        return channel.endCommand();
+    }
+    Bytes ack() const
+    {
+        const framecheck::Block check = coderside::frameCheck(coderside::commandFrame(Bytes(payload, payload + 18)));
+        return Bytes(check.begin(), check.end());
+    }
+};
+
+struct StopCase {
+    const char* name;
+    std::vector<coderside::Response> script;
+    bool silent;
+    int stallAfter;           // stop this many bytes into the request's frame; -1: no stall
+    std::size_t framesBefore;  // stop once the coder has seen this many frames (and the stall)
+    bool ackAfterStop;        // the coder's acknowledgement is on its way when the stop comes
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+const StopCase stopCases[] = {
+    {"while the request's frame is being written", {coderside::endOnly}, false, 12, 1, true},
+    {"while the request waits for its acknowledgement", {coderside::endOnly, coderside::silence}, false, -1, 2, true},
+    {"while the poll after a failed request waits for replies on the line", {coderside::endOnly, wrongAck()}, false, -1, 3, false},
+    {"while the poll after a failed request waits for replies that never come", {coderside::endOnly, wrongAck()}, true, -1, 3, false},
+};
+
+class StopTable : public CommTaskTest, public ::testing::WithParamInterface<StopCase> {};
+
+// At program end the windows' request objects are destroyed before the task.
+// Wherever the task stands then, it must leave every request alone: no more
+// of the frame, no look at the acknowledgement, no queue bookkeeping (the
+// sanitizer build sees any of them), and it parks at once instead of waiting
+// for a time-out.
+TEST_P(StopTable, LeavesTheRequestsAlone)
 {
-    ValueRequest pi(item::pi, 0x4321);
-    task->queueRequest(&pi);
-    coder.script = {coderside::endOnly, coderside::silence};
-    // Stop while the request waits the 50 ticks for its acknowledgement.
-    ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return coder.frames.size() == 2; }));
-    const std::size_t before = heard.size();
+    const StopCase& c = GetParam();
+    auto request = std::make_unique<InPlaceRequest>();
+    const Bytes ack = request->ack();
+    task->queueRequest(request.get());
+    coder.script = c.script;
+    coder.silent = c.silent;
+    int sentOfRequest = 0;
+    bool stalled = false;
+    testline::onSend([&](std::uint8_t) {
+        if (coder.frames.size() == 1 && ++sentOfRequest == c.stallAfter) {
+            testline::stallTransmitter(true);
+            stalled = true;
+        }
+    });
+    ASSERT_TRUE(coderside::runUntil(*task, coder, [&] {
+        return coder.frames.size() == c.framesBefore && (c.stallAfter < 0 || stalled);
+    }));
+    request.reset();
+    testline::stallTransmitter(false);
+    testline::takeSent();
+    if (c.ackAfterStop)
+        testline::feed(ack, 0, 1);
+    const std::size_t heardBefore = heard.size();
+    const std::int32_t tickBefore = pc::currentTick();
     stopTask();
-    // The wait ran into its time-out and the task parked before the next cycle.
-    ASSERT_EQ(heard.size(), before + 1);
-    EXPECT_EQ(heard.back().text, "No response");
-    EXPECT_EQ(pi.queued, 1);  // the queue is left as it is
+    EXPECT_TRUE(testline::takeSent().empty()) << "the task went on writing";
+    EXPECT_EQ(heard.size(), heardBefore) << "the abandoned exchange was broadcast";
+    EXPECT_LT(pc::currentTick() - tickBefore, 2) << "the stop waited for a time-out";
+    testline::onSend(nullptr);
     task = std::make_unique<CommTask>(*port);  // for TearDown
 }
 
-// At program end the windows' static requests may be destroyed before the
-// task: stopping must not touch the queue (the sanitizer build sees it).
-TEST_F(CommTaskTest, StoppingNeverTouchesQueuedRequests)
-{
-    for (bool repliesWaiting : {true, false}) {
-        SCOPED_TRACE(repliesWaiting);
-        auto pi = std::make_unique<ValueRequest>(item::pi, 0x4321);
-        task->queueRequest(pi.get());
-        coder.script = {coderside::endOnly, wrongAck()};
-        // Stop while the poll after a failed request waits for its replies,
-        // which are already on the line or never come.
-        coder.silent = !repliesWaiting;
-        ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return coder.frames.size() == 3; }));
-        pi.reset();
-        testline::takeSent();
-        stopTask();
-        EXPECT_TRUE(testline::takeSent().empty());  // no request frame went out
-        task = std::make_unique<CommTask>(*port);
-        coder = coderside::ScriptedCoder();
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Stop, StopTable, ::testing::ValuesIn(stopCases));
 
 TEST_F(CommTaskTest, NeverStartedTaskParksAtOnce)
 {

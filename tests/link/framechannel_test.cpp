@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 
 #include "link/coroutine.h"
+#include "pc/linebackend.h"
+#include "pc/platform.h"
+#include "pc/testclock.h"
+#include "pc/tickclock.h"
 #include "tests/link/coderside.h"
 #include "tests/link/testline.h"
 
@@ -242,5 +247,100 @@ TEST_F(FrameChannelTest, OffsetsRecoveredFromTheCheckBlock)
     EXPECT_EQ(channel->check, checkOf("xyz"));
     EXPECT_EQ(channel->error, 0);
 }
+
+// A far end whose bytes arrive at given instants, to the nanosecond, so that
+// a gap between two bytes is a stretch of time and not a count of the tick
+// boundaries that the time-outs see.
+class TimedLine : public pc::LineBackend {
+public:
+    void arrive(std::int64_t ns, std::uint8_t byte, std::uint8_t errors = 0) { arrivals.push_back({ns, byte, errors}); }
+    bool receive(std::uint8_t& data, std::uint8_t& errors) override
+    {
+        if (arrivals.empty() || arrivals.front().ns > pc::nowNs())
+            return false;
+        data = arrivals.front().byte;
+        errors = arrivals.front().errors;
+        arrivals.pop_front();
+        return true;
+    }
+    bool transmitterReady() override { return true; }
+    void transmit(std::uint8_t) override {}
+
+    struct Arrival {
+        std::int64_t ns;
+        std::uint8_t byte;
+        std::uint8_t errors;
+    };
+    std::deque<Arrival> arrivals;
+};
+
+struct DrainCase {
+    const char* name;
+    std::vector<int> gaps;  // whole tick periods between the leftover bytes, the first after the bad one
+    std::size_t left;       // how many of the last leftovers the drain must leave
+};
+
+void PrintTo(const DrainCase& c, std::ostream* os) { *os << c.name; }
+
+const DrainCase drainCases[] = {
+    {"leftovers 1 tick apart", {1, 1, 1}, 0},
+    {"leftovers 2 ticks apart", {2, 2, 2}, 0},
+    {"a 3-tick gap", {1, 2, 3, 1}, 2},
+    {"a 3-tick gap at once", {3}, 1},
+};
+
+class DrainTable : public FrameChannelTest, public ::testing::WithParamInterface<DrainCase> {};
+
+// After a failed read the channel reads on until the coder has been silent
+// for more than 2 ticks: leftovers of the broken answer are swallowed, and
+// what comes after a longer silence stays in the buffer for the next read.
+TEST_P(DrainTable, AfterAFailedReadSwallowsLeftoversUntilTheLineIsQuiet)
+{
+    const DrainCase& c = GetParam();
+    TimedLine line;
+    pc::attachLine(1, &line);
+    port->turnToReceive();
+    pc::TestClock& clock = *pc::TestClock::current();
+    const double tick = 65536e9 / static_cast<double>(pc::pitHz);
+    // The bytes come half-way through a tick: none coincides with a tick
+    // boundary, where a byte and the time-out's look would tie.
+    const auto start = static_cast<std::int64_t>(pc::tickStartNs(10)) + static_cast<std::int64_t>(tick / 2);
+    clock.set(start);
+    line.arrive(start, 0x42, pc::lsrParity);
+    Bytes leftovers;
+    double sum = 0;
+    for (std::size_t i = 0; i < c.gaps.size(); ++i) {
+        sum += c.gaps[i];
+        const auto b = static_cast<std::uint8_t>(0x50 + i);
+        line.arrive(start + static_cast<std::int64_t>(sum * tick), b);
+        leftovers.push_back(b);
+    }
+
+    // The task runs eight times a tick (the event loop resumes it far more
+    // often; what counts is that it runs within every tick).
+    std::uint16_t read = 0xEEEE;
+    std::uint16_t drained = 0xEEEE;
+    Slice slice;
+    slice.work = [&] {
+        std::uint8_t byte = 0;
+        read = channel->getByte(byte);
+        drained = channel->readCheck();
+    };
+    while (slice.resume(1) != -1)
+        clock.advance(static_cast<std::int64_t>(tick / 8));
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(drained, 2);
+
+    // Let every byte come, then see what is in the buffer.
+    clock.set(start + static_cast<std::int64_t>((sum + 1) * tick));
+    pc::deliverPending();
+    Bytes left;
+    while (SerialPort::available() != 0)
+        left.push_back(static_cast<std::uint8_t>(port->receive(0) & 0xFF));
+    EXPECT_EQ(left, Bytes(leftovers.end() - static_cast<std::ptrdiff_t>(c.left), leftovers.end()));
+    pc::attachLine(1, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drain, DrainTable, ::testing::ValuesIn(drainCases));
 
 }  // namespace

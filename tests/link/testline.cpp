@@ -75,6 +75,11 @@ void setCts(bool on)
     line->modem.cts = on;
 }
 
+void stallTransmitter(bool on)
+{
+    line->transmitterStalled = on;
+}
+
 void autoAdvance(bool on)
 {
     clock->setStep(on ? tickNs : 0);

@@ -30,6 +30,9 @@ std::size_t pendingInput();
 void advance(std::int32_t ticks);
 // The coder's CTS output as the PC's MSR sees it.
 void setCts(bool on);
+// While on, the transmitter takes nothing (THRE stays clear): a sender waits,
+// yielding, in the middle of its frame.
+void stallTransmitter(bool on);
 // While on, every reading of the clock moves it on by one tick afterwards, so
 // that waits run into their time-outs without anyone driving the clock.
 void autoAdvance(bool on);

@@ -19,6 +19,7 @@
 #include "pc/hostline.h"
 #include "pc/parmrkreader.h"
 #include "pcfixture.h"
+#include "ptytools.h"
 
 namespace {
 
@@ -75,30 +76,6 @@ void ptyHandler()
         received.push_back(static_cast<std::uint16_t>(data | ((status & 0x0E) << 8)));
     }
     pc::outportb(0x20, 0x20);
-}
-
-struct Pty {
-    int master = -1;
-    std::string slave;
-};
-
-Pty openPty()
-{
-    Pty p;
-    p.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (p.master < 0 || grantpt(p.master) != 0 || unlockpt(p.master) != 0)
-        return {};
-    p.slave = ptsname(p.master);
-    return p;
-}
-
-// Points path at target, atomically, as udev does with its by-id links.
-void relink(const std::string& target, const std::string& path)
-{
-    const std::string tmp = path + ".new";
-    ::unlink(tmp.c_str());
-    ASSERT_EQ(::symlink(target.c_str(), tmp.c_str()), 0);
-    ASSERT_EQ(::rename(tmp.c_str(), path.c_str()), 0);
 }
 
 // The kernel moves pty data on asynchronously: wait for it the way the
@@ -169,7 +146,7 @@ TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
     {
         pc::HostLine second(path);
         EXPECT_FALSE(second.isOpen());
-        EXPECT_NE(second.lastError().find("flock"), std::string::npos) << second.lastError();
+        EXPECT_EQ(second.problem(), "open " + path + ": in use by another program");
     }
 
     // The driver's set-up and turn to receiving: 9600 baud 8N2.

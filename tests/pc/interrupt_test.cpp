@@ -61,7 +61,7 @@ TEST_F(InterruptTest, EveryWaitingCharacterIsDeliveredAtTheNextCallInOrder)
     line.arrive(3, 0x5A, pc::lsrParity);
     clock.advanceToTick(3);
     EXPECT_TRUE(isr.entries.empty());  // nothing moves between calls
-    // The task is resumed: before it looks at its buffer (and at the clock).
+    // A call into pc/ that touches neither a port nor the clock delivers it all.
     const std::int64_t before = clock.now();
     pc::deliverPending();
     EXPECT_EQ(clock.now(), before);

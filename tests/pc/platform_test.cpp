@@ -22,10 +22,11 @@ TEST(Environment, NamesTheDevicesBehindCom1AndCom2)
     EXPECT_EQ(pc::peekBios(0), com1);
     EXPECT_TRUE(pc::simulatedPort(1));
     EXPECT_EQ(pc::attachedLine(1), nullptr);
-    // A device that does not open leaves its COM table word 0 and says why.
-    EXPECT_EQ(pc::peekBios(2), 0);
+    // A device that does not open is a port all the same, on a silent line
+    // that says why (and is tried again: see hostlineopen_test.cpp).
+    EXPECT_EQ(pc::peekBios(2), com2);
     EXPECT_EQ(pc::deviceError(2), "open /nonexistent/ttyUSB9: No such file or directory");
-    // Without a port nothing waits: the transmitter is always empty.
+    // Nothing waits on a silent line: the transmitter is always empty.
     EXPECT_EQ(pc::inportb(com2 + lsr) & 0x60, 0x60);
     ::unsetenv("RDS_COM1");
     ::unsetenv("RDS_COM2");

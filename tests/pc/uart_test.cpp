@@ -36,6 +36,36 @@ TEST_F(UartTest, DivisorLatchUnderDlabTakesEffectWhenDlabClears)
     EXPECT_EQ(in(lcr), 0x1F);
 }
 
+// The programs set the port up during static initialisation; the built-in
+// coder's line is attached afterwards, in main, and must be told the format
+// the UART already has. A line attached in the middle of a divisor change
+// gets it only once DLAB is cleared.
+TEST_F(UartTest, LineAttachedLaterTakesTheFormatAlreadySet)
+{
+    const pc::LineFormat format8E2{9600, 8, pc::Parity::even, 2, false};
+    pc::attachLine(1, nullptr);
+    out(lcr, 0x80);
+    out(rbr, 12);
+    out(ier, 0);
+    out(lcr, 0x1F);
+    pc::ScriptedLine late;
+    pc::attachLine(1, &late);
+    EXPECT_EQ(late.formatChanges(), 1u);
+    EXPECT_EQ(late.format(), format8E2);
+
+    pc::attachLine(1, nullptr);
+    out(lcr, 0x9F);
+    out(rbr, 12);
+    pc::ScriptedLine midway;
+    pc::attachLine(1, &midway);
+    out(ier, 0);
+    EXPECT_EQ(midway.formatChanges(), 0u) << "a format pushed under DLAB";
+    out(lcr, 0x1F);
+    EXPECT_EQ(midway.formatChanges(), 1u);
+    EXPECT_EQ(midway.format(), format8E2);
+    pc::attachLine(1, nullptr);
+}
+
 struct LcrCase {
     std::uint8_t lcr;
     std::uint8_t dataBits;

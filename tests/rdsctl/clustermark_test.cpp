@@ -6,8 +6,10 @@
 #include "rdsctl/clustermark.h"
 #include "rdsctl/rdscontrolapp.h"
 #include "tv/tcheckboxes.h"
+#include "tv/backends/memorybackend.h"
 #include "tv/tdesktop.h"
 #include "tv/tdialog.h"
+#include "tv/tkeys.h"
 #include "tv/tradiobuttons.h"
 
 namespace {
@@ -79,6 +81,47 @@ TEST_F(SetClusterMark, RadioButtons)
         setClusterMark(radios, c.item, c.on);
         EXPECT_EQ(radios->value, c.after) << c.name;
         EXPECT_EQ(radios->draws, c.draws) << c.name;
+    }
+}
+
+TSItem* tenItems()
+{
+    TSItem* list = nullptr;
+    for (const char* t : {"9", "8", "7", "6", "5", "4", "3", "2", "1", "0"})
+        list = new TSItem(t, list);
+    return list;
+}
+
+// A report marks item 7 while the operator's cursor stands on item 0. Radio
+// buttons: the next Down starts from the mark and selects item 8 (PTY 7, then
+// Down, is PTY 8). Check boxes keep the cursor, since the operator may be busy
+// with another box: Down goes to item 1 and presses nothing.
+TEST_F(SetClusterMark, TheNextArrowStartsFromAMarkedRadioButtonButCheckBoxesKeepTheirCursor)
+{
+    struct KeyCase {
+        const char* name;
+        TCluster* (*make)();
+        ushort afterDown;
+        int selAfterDown;
+    };
+    static const KeyCase cases[] = {
+        {"radio buttons", [] { return static_cast<TCluster*>(new TRadioButtons(TRect(1, 1, 20, 6), tenItems())); },
+         8, 8},
+        {"check boxes", [] { return static_cast<TCluster*>(new TCheckBoxes(TRect(1, 1, 20, 6), tenItems())); },
+         1u << 7, 1},
+    };
+    for (const KeyCase& c : cases) {
+        TCluster* cluster = c.make();
+        TDialog* d = new TDialog(TRect(0, 0, 30, 8), "Test");
+        d->insert(cluster);
+        TProgram::deskTop->insert(d);
+        ASSERT_TRUE(cluster->getState(sfFocused)) << c.name;
+        ASSERT_EQ(cluster->sel, 0) << c.name;
+        setClusterMark(cluster, 7, true);
+        TMemoryBackend::current()->pushKey(kbDown);
+        app->run();
+        EXPECT_EQ(cluster->value, c.afterDown) << c.name;
+        EXPECT_EQ(cluster->sel, c.selAfterDown) << c.name;
     }
 }
 

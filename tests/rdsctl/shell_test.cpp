@@ -1,11 +1,19 @@
 // rdsctl's shell on the in-memory backend: menu bar, status line and hints,
 // the About box, and the communication task running in idle time.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "link/commnotice.h"
+#include "link/serialport.h"
+#include "pc/hostline.h"
+#include "pc/platform.h"
 #include "pc/testclock.h"
 #include "rdsctl/commands.h"
 #include "rdsctl/rdscontrolapp.h"
@@ -49,6 +57,39 @@ TEST(HintStatusLine, MapsEveryHelpContextOfTheTable)
     std::unique_ptr<TStatusLine> line(RdsControlApp::initStatusLine(TRect(0, 0, 80, 25)));
     for (const HintCase& c : hintCases)
         EXPECT_STREQ(line->hint(c.helpCtx), c.hint) << "help context " << c.helpCtx;
+}
+
+std::string rtrim(std::string s)
+{
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// Why the coder's line is silent takes the hint's place; a long device path
+// (the stable by-id names) is cut at its start, so the reason stays whole.
+struct ProblemCase {
+    const char* path;
+    const char* shown;
+};
+
+const ProblemCase problemCases[] = {
+    {"/nonexistent/ttyUSB0", "COM1: open /nonexistent/ttyUSB0: No such file or directory"},
+    {"/nonexistent/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0",
+     "COM1: open /nonexistent/serial/by-id...: No such file or directory"},
+};
+
+TEST(HintStatusLine, ShowsWhyTheCodersLineIsSilentInPlaceOfTheHint)
+{
+    for (const ProblemCase& c : problemCases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_FALSE(pc::openDevice(1, c.path));
+        std::unique_ptr<TStatusLine> line(RdsControlApp::initStatusLine(TRect(0, 0, 80, 25)));
+        for (ushort helpCtx : {ushort(hcNoContext), ushort(cmShowComm), ushort(hcExit)})
+            EXPECT_STREQ(line->hint(helpCtx), c.shown) << "help context " << helpCtx;
+        EXPECT_LE(std::strlen(c.shown), 80u - 14u);  // " Alt-X Exit " and the bar
+    }
+    pc::attachLine(1, nullptr);
+    pc::pokeBios(0, 0x3F8);  // as the test machine starts, for coderPort's next users
 }
 
 // Counts the link's poll cycles on their way to the application.
@@ -148,7 +189,6 @@ TEST_F(ShellTest, AboutBoxShowsItsTextsWhileTheLinkKeepsRunning)
     // Centred on the desktop: the 42 x 14 box starts at column 19, row 5.
     EXPECT_EQ(topRow.substr(19, 2), "\xC9\xCD") << topRow;
     EXPECT_EQ(topRow.substr(60, 1), "\xBB") << topRow;
-    EXPECT_NE(topRow[61], '\xCD') << "the box ends there\n" << topRow;
     EXPECT_GT(commStates, statesWhenOpened) << "idle stopped while the modal box ran";
 }
 
@@ -197,6 +237,77 @@ TEST_F(ShellTest, PermanentWindowIgnoresClose)
     comm->handleEvent(e);
     EXPECT_EQ(windowWithHelp(cmShowComm), comm);
     EXPECT_EQ(comm->owner, TProgram::deskTop);
+}
+
+TEST_F(ShellTest, StatusLineSaysWhyTheLineIsSilentUntilTheDeviceOpens)
+{
+    char dirTemplate[] = "/tmp/rds-XXXXXX";
+    ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+    const std::string dir = dirTemplate;
+    const std::string path = dir + "/coder";
+    ASSERT_FALSE(pc::openDevice(1, path));  // the coder is not plugged in yet
+
+    // Poll cycles into the void until the status line tells; a menu opened
+    // meanwhile keeps its items' hints. Then the device appears and its
+    // next attempt comes due.
+    int master = -1;
+    std::string whileMissing, inMenu, afterMenu, whenOpen;
+    int step = 0, drained = 0;
+    be->onDrained = [&](TMemoryBackend& m) {
+        TScreen::flush();
+        const std::string status = rtrim(m.line(24));
+        const bool told = status.find("COM1:") != std::string::npos;
+        if (++drained == 5000) {  // what it shows then fails the test
+            step = 4;
+            m.pushKey(kbAltX);
+        }
+        switch (step) {
+        case 0:
+            if (told) {
+                whileMissing = status;
+                m.pushKey(kbF10);
+                m.pushKey(kbEnter);
+                ++step;
+            }
+            break;
+        case 1:
+            inMenu = status;
+            m.pushKey(kbEsc);
+            ++step;
+            break;
+        case 2:
+            afterMenu = status;
+            master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+                ::symlink(ptsname(master), path.c_str()) != 0)
+                m.pushKey(kbAltX);
+            clock.advance(pc::HostLine::reopenIntervalNs);
+            ++step;
+            break;
+        case 3:
+            if (!told) {
+                whenOpen = status;
+                m.pushKey(kbAltX);
+                ++step;
+            }
+            break;
+        }
+    };
+    app->run();
+
+    const std::string told = " Alt-X Exit \xB3 COM1: open " + path + ": No such file or directory";
+    EXPECT_EQ(whileMissing, told);
+    EXPECT_EQ(inMenu, " Alt-X Exit \xB3 Version & Copyright info");
+    EXPECT_EQ(afterMenu, told);
+    EXPECT_EQ(whenOpen, " Alt-X Exit \xB3 Current programme status");  // the RDS status window is in front
+    EXPECT_EQ(SerialPort::lineProblem(), "");
+
+    pc::attachLine(1, nullptr);
+    pc::pokeBios(0, 0x3F8);
+    if (master >= 0)
+        ::close(master);
+    ::unlink(path.c_str());
+    ::rmdir(dir.c_str());
 }
 
 TEST_F(ShellTest, ActiveWindowGivesItsHint)

@@ -322,4 +322,85 @@ TEST_F(GroupTest, MessageIsSynchronousAndReturnsTheClearer)
     EXPECT_EQ(message(dialog, evBroadcast, 300, nullptr), nullptr);
 }
 
+// A list in the manner of the AF list: while it is selected its editor window
+// sits in the list's owner, taken out again when the list loses the
+// selection. Its destructor is written the Turbo Vision way: it deletes the
+// editor only when no group holds it.
+class ListWithEditor : public TView {
+public:
+    explicit ListWithEditor(const TRect& r) : TView(r), editor(new Editor) { options |= ofSelectable; }
+    ~ListWithEditor() override
+    {
+        journal.push_back("list gone");
+        if (editor->owner == nullptr)
+            delete editor;
+    }
+    void setState(ushort aState, Boolean enable) override
+    {
+        const bool was = (state & sfSelected) != 0;
+        TView::setState(aState, enable);
+        if (!(aState & sfSelected) || owner == nullptr)
+            return;
+        if (enable && !was) {
+            owner->insert(editor);
+            journal.push_back("editor in");
+        } else if (!enable && was) {
+            owner->remove(editor);
+            journal.push_back("editor out");
+        }
+    }
+
+    struct Editor : TWindow {
+        Editor() : TWindow(TRect(1, 1, 14, 5), "E", wnNoNumber)
+        {
+            flags = 0;
+            options = static_cast<ushort>((options | ofPreProcess) & ~ofSelectable);
+            state |= sfSelected;
+        }
+        ~Editor() override { journal.push_back("editor gone"); }
+    };
+    TWindow* editor;
+};
+
+TEST_F(GroupTest, AViewIsHiddenAndLosesTheSelectionBeforeAnythingIsDestroyed)
+{
+    enum Ending { closed, deletedAfterItsRun, programEnds };
+    static const std::pair<Ending, const char*> endings[] = {
+        {closed, "the dialog is closed"},
+        {deletedAfterItsRun, "the dialog is deleted after its modal run"},
+        {programEnds, "the program ends"},  // last: the application goes
+    };
+    for (const auto& [ending, what] : endings) {
+        if (dialog == nullptr) {
+            dialog = new TDialog(TRect(0, 0, 40, 15), "G");
+            app->deskTop->insert(dialog);
+        }
+        dialog->insert(new Probe(TRect(1, 10, 5, 11), "other"));
+        auto* list = new ListWithEditor(TRect(1, 1, 30, 8));
+        dialog->insert(list);
+        ASSERT_EQ(dialog->current, list) << what;
+        ASSERT_EQ(list->editor->owner, dialog) << what;
+        journal.clear();
+        switch (ending) {
+        case closed:
+            dialog->close();
+            break;
+        case deletedAfterItsRun:
+            app->deskTop->remove(dialog);
+            delete dialog;
+            break;
+        case programEnds:
+            app.reset();
+            break;
+        }
+        dialog = nullptr;
+        std::vector<std::string> seen;
+        for (const std::string& j : journal)
+            if (j.find(':') == std::string::npos)  // not the probe's broadcasts
+                seen.push_back(j);
+        const std::vector<std::string> expected = {"editor out", "list gone", "editor gone"};
+        EXPECT_EQ(seen, expected) << what;
+    }
+}
+
 }  // namespace

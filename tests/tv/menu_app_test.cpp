@@ -251,6 +251,35 @@ TEST_F(MenuAppTest, F10OpensTheBarAndEscClosesIt)
     });
 }
 
+// An open menu keeps its shape while the terminal shrinks under it and grows
+// again: the box is clipped, then shown whole.
+TEST_F(MenuAppTest, AnOpenBoxKeepsItsShapeThroughTerminalResizes)
+{
+    const TRect box(13, 1, 39, 5);  // "Windows": 26 wide, two items
+    auto openBox = [] { return TProgram::application->current; };
+    app->play({
+        [](MenuApp&) { key(kbAltW); },
+        [&](MenuApp&) {
+            ASSERT_NE(openBox(), nullptr);
+            EXPECT_EQ(openBox()->getBounds(), box);
+            backend().setSize({20, 3});
+            nothing();
+        },
+        [&](MenuApp&) {
+            EXPECT_EQ(TScreen::size, (TPoint{20, 3}));
+            EXPECT_EQ(openBox()->getBounds(), box);
+            backend().setSize({80, 25});
+            nothing();
+        },
+        [&](MenuApp&) {
+            EXPECT_EQ(openBox()->getBounds(), box);
+            EXPECT_EQ(row(2).substr(13, 26), boxItem(26, "Resize/move", "Ctrl-F5"));
+            EXPECT_EQ(row(4).substr(13, 26), boxBottom(26));
+            key(kbEsc);
+        },
+    });
+}
+
 TEST_F(MenuAppTest, ArrowsMoveAlongTheBarWithTheBoxOpen)
 {
     app->play({

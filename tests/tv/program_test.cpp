@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,14 +143,22 @@ TEST_F(ProgramTest, ATerminationSignalEndsEveryModalRunAndThenTheProgram)
 
 TEST_F(ProgramTest, TheRealSignalHandlerSetsTheFlagWhileTheSignalsAreLetIn)
 {
-    ASSERT_FALSE(TSignals::pending());
-    ::raise(SIGHUP);  // blocked: stays pending, the program is not killed
+    // Every signal whose default action would kill the program with the
+    // terminal raw and the serial line unrestored ends it in order instead.
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) {
+        ASSERT_FALSE(TSignals::pending()) << strsignal(sig);
+        ::raise(sig);  // blocked: stays pending, the program is not killed
+        EXPECT_FALSE(TSignals::pending()) << strsignal(sig);
+        sigset_t old;
+        pthread_sigmask(SIG_SETMASK, TSignals::waitMask(), &old);  // as the backend's sleep does
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        EXPECT_TRUE(TSignals::pending()) << strsignal(sig);
+        app->run();  // ends at once: no input needed
+        TSignals::clear();
+    }
+    // A reader that went away makes the write fail, not the program die.
+    ::raise(SIGPIPE);
     EXPECT_FALSE(TSignals::pending());
-    sigset_t old;
-    pthread_sigmask(SIG_SETMASK, TSignals::waitMask(), &old);  // as the backend's sleep does
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    EXPECT_TRUE(TSignals::pending());
-    app->run();  // ends at once: no input needed
 }
 
 TEST_F(ProgramTest, TheScreenFollowsTheTerminalSizeAndSurvivesTinyOnes)

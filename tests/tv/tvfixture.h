@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ inline std::string u(const std::string& cp437)
     for (char c : cp437)
         s += cp437ToUtf8(static_cast<uchar>(c));
     return s;
+}
+
+// Readable geometry in failure messages.
+inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.x << "," << p.y << ")"; }
+inline void PrintTo(const TRect& r, std::ostream* os)
+{
+    *os << "(" << r.a.x << "," << r.a.y << ")-(" << r.b.x << "," << r.b.y << ")";
 }
 
 // Records every command and broadcast that reaches the application.

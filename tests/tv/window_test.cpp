@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,101 @@ TEST_F(WindowTest, MouseDragOnTheFrameMovesAndOnTheCornerResizes)
     be->drag({20, 8}, {-30, 8});
     app->run();
     EXPECT_GT(w->getBounds().b.x, 0);
+}
+
+// A window's size changes only when the operator resizes a window that can
+// grow. Three windows: the Communication status window (a 50 x 5 dialog at
+// (5,0), less than the 16 x 6 minimum high), the About box (42 x 14, centred)
+// and a growable window in the lower right corner.
+TEST_F(WindowTest, WindowsKeepTheirShapeThroughTerminalResizesMovesAndDrags)
+{
+    auto* comm = new TDialog(TRect(5, 0, 55, 5), "Communication status");
+    auto* about = new TDialog(TRect(0, 0, 42, 14), "About");
+    about->options |= ofCentered;
+    auto* corner = new TWindow(TRect(60, 15, 76, 21), "corner", 1);
+    app->deskTop->insert(about);
+    app->deskTop->insert(corner);
+    app->deskTop->insert(comm);
+    ASSERT_EQ(about->getBounds(), TRect(19, 4, 61, 18));
+
+    auto terminal = [&](int x, int y) {
+        be->setSize({x, y});
+        app->run();
+    };
+    auto keys = [&](std::vector<std::pair<ushort, ushort>> ks) {
+        be->pushCommand(cmResize);
+        for (auto [k, st] : ks)
+            be->pushKey(k, st);
+        be->pushKey(kbEnter);
+        app->run();
+    };
+    auto drag = [&](TPoint from, TPoint to) {
+        be->drag(from, to);
+        app->run();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        TRect comm, about, corner;
+    };
+    const Step steps[] = {
+        {"a smaller terminal clips the windows; the corner window moves in as far as its title needs",
+         [&] { terminal(40, 15); }, TRect(5, 0, 55, 5), TRect(19, 4, 61, 18), TRect(39, 12, 55, 18)},
+        {"a larger one shows them whole again, where they were", [&] { terminal(80, 25); },
+         TRect(5, 0, 55, 5), TRect(19, 4, 61, 18), TRect(60, 15, 76, 21)},
+        {"one Ctrl-F5 step", [&] { keys({{kbRight, 0}}); },
+         TRect(6, 0, 56, 5), TRect(19, 4, 61, 18), TRect(60, 15, 76, 21)},
+        {"and back", [&] { keys({{kbLeft, 0}}); },
+         TRect(5, 0, 55, 5), TRect(19, 4, 61, 18), TRect(60, 15, 76, 21)},
+        {"Shift-arrows do not resize a dialog", [&] { keys({{kbDown, kbShift}, {kbRight, kbShift}}); },
+         TRect(5, 0, 55, 5), TRect(19, 4, 61, 18), TRect(60, 15, 76, 21)},
+        {"a one-cell drag by the title", [&] { drag({20, 1}, {21, 1}); },
+         TRect(6, 0, 56, 5), TRect(19, 4, 61, 18), TRect(60, 15, 76, 21)},
+        {"and back", [&] { drag({21, 1}, {20, 1}); },
+         TRect(5, 0, 55, 5), TRect(19, 4, 61, 18), TRect(60, 15, 76, 21)},
+        {"a tiny terminal: every title stays reachable", [&] { terminal(4, 4); },
+         TRect(3, 0, 53, 5), TRect(3, 1, 45, 15), TRect(3, 1, 19, 7)},
+        {"and all come back", [&] { terminal(80, 25); },
+         TRect(5, 0, 55, 5), TRect(19, 4, 61, 18), TRect(60, 15, 76, 21)},
+        {"moved on a small terminal: a 50-wide window on a 40-wide desktop keeps its width",
+         [&] { terminal(40, 15); keys({{kbRight, 0}, {kbDown, 0}}); },
+         TRect(6, 1, 56, 6), TRect(19, 4, 61, 18), TRect(39, 12, 55, 18)},
+        {"the operator's place is kept when the terminal grows", [&] { terminal(80, 25); },
+         TRect(6, 1, 56, 6), TRect(19, 4, 61, 18), TRect(60, 15, 76, 21)},
+    };
+    for (const Step& st : steps) {
+        st.act();
+        EXPECT_EQ(comm->getBounds(), st.comm) << st.what << "\n" << screen();
+        EXPECT_EQ(about->getBounds(), st.about) << st.what;
+        EXPECT_EQ(corner->getBounds(), st.corner) << st.what;
+    }
+    // Shown whole again: all five rows of the Communication status window.
+    EXPECT_EQ(row(2, 6, 50), "╔═[■]═════════ Communication status ═════════════╗");
+    EXPECT_EQ(row(6, 6, 50), "╚════════════════════════════════════════════════╝");
+}
+
+// Only a resize changes a window's size, and never below 16 x 6 or, for a
+// window built smaller, below the size it was built with.
+TEST_F(WindowTest, AWindowBuiltBelowTheMinimumKeepsItsOwnSizeAsItsMinimum)
+{
+    auto* w = new TWindow(TRect(10, 5, 22, 10), "w", 1);  // 12 x 5
+    app->deskTop->insert(w);
+    struct Case { const char* what; std::vector<std::pair<ushort, ushort>> keys; TRect result; } const cases[] = {
+        {"no smaller than built", {{kbLeft, kbShift}, {kbUp, kbShift}, {kbEnter, 0}}, TRect(10, 5, 22, 10)},
+        {"it grows", {{kbRight, kbShift}, {kbRight, kbShift}, {kbDown, kbShift}, {kbEnter, 0}}, TRect(10, 5, 24, 11)},
+        {"and shrinks back to the size it was built with",
+         {{kbLeft, kbShift}, {kbLeft, kbShift}, {kbLeft, kbShift}, {kbUp, kbShift}, {kbUp, kbShift}, {kbEnter, 0}},
+         TRect(10, 5, 22, 10)},
+        {"Esc after a grow puts the built size back", {{kbRight, kbShift}, {kbDown, kbShift}, {kbEsc, 0}},
+         TRect(10, 5, 22, 10)},
+    };
+    for (const Case& c : cases) {
+        be->pushCommand(cmResize);
+        for (auto [k, st] : c.keys)
+            be->pushKey(k, st);
+        app->run();
+        EXPECT_EQ(w->getBounds(), c.result) << c.what;
+    }
 }
 
 TEST_F(WindowTest, CloseIconClosesOnlyWithWfClose)

@@ -24,7 +24,7 @@ protected:
     {
         EXPECT_EQ(message(app.get(), evBroadcast, command, info), nullptr) << "broadcast left uncleared";
     }
-    void state() { CommNotice n{1, nullptr}; send(cmCommState, &n); }
+    void state(std::uint16_t linkState) { CommNotice n{linkState, nullptr}; send(cmCommState, &n); }
     void reply() { CommNotice n{3, nullptr}; send(cmCommReply, &n); }
     void extReply() { CommNotice n{3, nullptr}; send(cmCommExtReply, &n); }
     void error(const char* text) { send(cmCommError, const_cast<char*>(text)); }
@@ -55,32 +55,50 @@ TEST_F(CommStatusTest, LayoutBeforeAnyBroadcast)
     delete ps;
 }
 
-TEST_F(CommStatusTest, CountsAndWritesCommunicationOkOnceAfterEachError)
+TEST_F(CommStatusTest, CountsAndWritesCommunicationOkOnceACycleHasCompletedSinceTheLastError)
 {
-    state();
+    // The first cycle: its items count, but it has not completed yet.
+    state(2);
     EXPECT_EQ(countersLine(), pad("req:1 items OK:0", 46));
     reply();
     extReply();
     EXPECT_EQ(countersLine(), pad("req:1 items OK:2", 46)) << "no errors part before the first error";
+    EXPECT_EQ(current(), std::string(29, ' '));
+    // The next cycle says the first one completed.
+    state(1);
     EXPECT_EQ(current(), pad("*** Communication OK ***", 29));
     EXPECT_EQ(last(), std::string(29, ' '));
 
-    // Written only once: a text put over it stays through further replies.
+    // Written only once: a text put over it stays through further cycles.
     *win->currentStatus << "marker";
     win->currentStatus->update();
     reply();
+    state(1);
     EXPECT_EQ(current(), pad("marker", 29));
 
     error("No response");
-    EXPECT_EQ(countersLine(), pad("req:1 items OK:3 errors:1", 46));
+    EXPECT_EQ(countersLine(), pad("req:3 items OK:3 errors:1", 46));
     EXPECT_EQ(current(), pad("No response", 29));
     EXPECT_EQ(last(), pad("No response", 29));
     EXPECT_EQ(win->okShown, 0);
 
+    // Good items of cycles that fail later do not make the link OK.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        state(2);
+        reply();
+        extReply();
+        error("Illegal RC");
+        EXPECT_EQ(current(), pad("Illegal RC", 29));
+    }
+    EXPECT_EQ(countersLine(), pad("req:6 items OK:9 errors:4", 46)) << "the items still count";
+
+    state(2);
     reply();
+    EXPECT_EQ(current(), pad("Illegal RC", 29));
+    state(1);
     EXPECT_EQ(current(), pad("*** Communication OK ***", 29));
-    EXPECT_EQ(last(), pad("No response", 29)) << "the last error stays";
-    EXPECT_EQ(countersLine(), pad("req:1 items OK:4 errors:1", 46));
+    EXPECT_EQ(last(), pad("Illegal RC", 29)) << "the last error stays";
+    EXPECT_EQ(countersLine(), pad("req:8 items OK:10 errors:4", 46));
 }
 
 TEST_F(CommStatusTest, LongErrorTextsAreCutAndAMissingTextShowsBlank)
@@ -100,11 +118,11 @@ TEST_F(CommStatusTest, CountersLineShowsLargeCountsAndRestartsWhenRequestsWrap)
     win->counters->requests = 4294967294u;
     win->counters->itemsOk = 4294967295u;
     win->counters->errors = 4294967295u;
-    state();
+    state(1);
     EXPECT_EQ(countersLine(), "req:4294967295 items OK:4294967295 errors:4294");
-    state();
+    state(1);
     EXPECT_EQ(countersLine(), pad("req:0 items OK:0", 46));
-    state();
+    state(1);
     EXPECT_EQ(countersLine(), pad("req:1 items OK:0", 46)) << "the view keeps working after a cut line";
 }
 
@@ -112,9 +130,11 @@ TEST_F(CommStatusTest, IgnoresOtherCommandsAndAnswersCommandsAsBroadcasts)
 {
     send(cmCommandSetChanged);
     EXPECT_EQ(countersLine(), std::string(46, ' '));
-    // The same commands as evCommand events count as well.
+    // The same commands as evCommand events count as well; one without its
+    // notice counts and shows nothing more.
     message(win, evCommand, cmCommState, nullptr);
     EXPECT_EQ(countersLine(), pad("req:1 items OK:0", 46));
+    EXPECT_EQ(current(), std::string(29, ' '));
 }
 
 }  // namespace

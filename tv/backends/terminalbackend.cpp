@@ -12,9 +12,11 @@
 #include <ctime>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "tv/backends/terminalcheck.h"
 #include "tv/backends/terminalglyphs.h"
 #include "tv/tsignals.h"
 
@@ -36,8 +38,24 @@ std::size_t exitLength = 0;
 volatile sig_atomic_t terminalTaken = 0;
 struct sigaction previousCrashActions[NSIG];
 const int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-const int quitSignals[] = {SIGTERM, SIGHUP, SIGINT};
 bool giveBackInstalled[NSIG];
+
+// Job control: SIGTSTP (the terminal's suspend key, kill -TSTP) and SIGCONT.
+// The handlers only note the signal; like the termination signals they get
+// in only while we sleep, and wait() does the work.
+volatile sig_atomic_t stopAsked = 0;
+volatile sig_atomic_t continued = 0;
+const int jobSignals[] = {SIGTSTP, SIGCONT};
+struct sigaction previousJobActions[NSIG];
+bool jobHandlerInstalled[NSIG];
+
+extern "C" void onJobControl(int sig)
+{
+    if (sig == SIGTSTP)
+        stopAsked = 1;
+    else
+        continued = 1;
+}
 
 SCREEN* theScreen = nullptr;
 
@@ -100,6 +118,56 @@ void removeGiveBack(int sig)
         ::sigaction(sig, &previousCrashActions[sig], nullptr);
 }
 
+// Ours only where the signal has its default action: a program started with
+// SIGTSTP ignored keeps ignoring it.
+void installJobHandler(int sig)
+{
+    struct sigaction now{};
+    if (::sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL)
+        return;
+    struct sigaction sa{};
+    sa.sa_handler = onJobControl;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the sleeping ppoll must wake up
+    if (::sigaction(sig, &sa, &previousJobActions[sig]) == 0)
+        jobHandlerInstalled[sig] = true;
+}
+
+void removeJobHandler(int sig)
+{
+    if (!jobHandlerInstalled[sig])
+        return;
+    jobHandlerInstalled[sig] = false;
+    ::sigaction(sig, &previousJobActions[sig], nullptr);
+}
+
+// Stops the process as SIGTSTP's default action does, until SIGCONT. Where
+// job control does not apply (an orphaned process group, which no shell could
+// continue) the kernel drops the stop and we go on at once. A termination
+// signal that comes while we are stopped is let in, so that it is seen first
+// thing after the SIGCONT that comes with it.
+void stopUntilContinued()
+{
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction ours{};
+    ::sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t let;
+    sigemptyset(&let);
+    sigaddset(&let, SIGTSTP);
+    sigaddset(&let, SIGCONT);
+    for (int sig : TSignals::termination())
+        sigaddset(&let, sig);
+    sigset_t before;
+    ::sigprocmask(SIG_UNBLOCK, &let, &before);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    stopAsked = 0;
+    continued = 0;  // the SIGCONT that woke us is this stop's own
+}
+
 // The terminal must come back also when the program leaves through exit()
 // with the application still alive.
 void giveBackAtExit()
@@ -155,15 +223,16 @@ TTerminalBackend::TTerminalBackend()
     // A termination signal nobody handles would kill us with the terminal still
     // in raw mode: give it back first. Whoever installs a handler of their own
     // (before or after us) takes precedence. Before newterm, which otherwise
-    // puts in a SIGINT/SIGTERM handler that leaves the mouse modes on.
-    for (int sig : quitSignals) {
+    // puts in SIGINT/SIGTERM/SIGTSTP handlers that leave the mouse modes on.
+    for (int sig : TSignals::termination()) {
         struct sigaction now{};
         if (::sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
             installGiveBack(sig);
     }
+    for (int sig : jobSignals)
+        installJobHandler(sig);
 
-    theScreen = newterm(nullptr, stdout, stdin);
-    if (theScreen == nullptr) {
+    if (!terminalUsable() || (theScreen = newterm(nullptr, stdout, stdin)) == nullptr) {
         const char* term = std::getenv("TERM");
         std::fprintf(stderr, "cannot use the terminal (TERM=%s)\n", term ? term : "");
         std::exit(1);
@@ -172,6 +241,18 @@ TTerminalBackend::TTerminalBackend()
     raw();
     noecho();
     nonl();
+    if (jobHandlerInstalled[SIGTSTP]) {
+        // The terminal's suspend key (Ctrl-Z) stops us as it stops any other
+        // program; interrupt and quit stay plain keys (Ctrl-C is Page Down).
+        termios t{};
+        if (::tcgetattr(STDIN_FILENO, &t) == 0) {
+            t.c_lflag |= ISIG;
+            t.c_cc[VINTR] = _POSIX_VDISABLE;
+            t.c_cc[VQUIT] = _POSIX_VDISABLE;
+            if (::tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0)
+                def_prog_mode();  // what curses puts back after a suspend
+        }
+    }
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     // Drawing must not stop half way because a key is waiting: we redraw only
@@ -194,18 +275,21 @@ TTerminalBackend::TTerminalBackend()
         atExitRegistered = true;
     }
 
-    // SIGWINCH (curses's handler turns it into KEY_RESIZE) and the termination
-    // signals are only let in while we sleep in ppoll, so none is lost between
-    // looking for input and going to sleep.
+    // SIGWINCH (curses's handler turns it into KEY_RESIZE), the termination
+    // and the job-control signals are only let in while we sleep in ppoll, so
+    // none is lost between looking for input and going to sleep.
     sigset_t block;
     sigemptyset(&block);
-    for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT})
+    for (int sig : {SIGWINCH, SIGTSTP, SIGCONT})
+        sigaddset(&block, sig);
+    for (int sig : TSignals::termination())
         sigaddset(&block, sig);
     sigprocmask(SIG_BLOCK, &block, &blockedMask_);
     // TSignals owns the termination signals' mask (the mask it found, without
-    // them); we add SIGWINCH, which is ours.
+    // them); we add SIGWINCH and job control, which are ours.
     waitMask_ = *TSignals::waitMask();
-    sigdelset(&waitMask_, SIGWINCH);
+    for (int sig : {SIGWINCH, SIGTSTP, SIGCONT})
+        sigdelset(&waitMask_, sig);
 
     writeAll(mouseOn, sizeof mouseOn - 1);
     curs_set(0);
@@ -222,8 +306,10 @@ TTerminalBackend::~TTerminalBackend()
     terminalTaken = 0;
     for (int sig : crashSignals)
         removeGiveBack(sig);
-    for (int sig : quitSignals)
+    for (int sig : TSignals::termination())
         removeGiveBack(sig);
+    for (int sig : jobSignals)
+        removeJobHandler(sig);
     delscreen(theScreen);
     theScreen = nullptr;
     sigprocmask(SIG_SETMASK, &blockedMask_, nullptr);
@@ -614,6 +700,23 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
     // rather than wake for ever on the dead descriptor.
     if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         TSignals::raise(SIGHUP);
+
+    if (stopAsked) {
+        // Ctrl-Z or kill -TSTP: the terminal goes back as at exit, we stop,
+        // and once continued take it again, redrawn at whatever size it has
+        // now. A termination signal while stopped leaves the terminal alone.
+        const bool wasSuspended = suspended_;
+        suspend();
+        stopUntilContinued();
+        if (!wasSuspended && !TSignals::pending())
+            resume();
+    } else if (continued) {
+        // Continued after a stop we did not ask for (SIGSTOP): the shell had
+        // the terminal meanwhile and may have changed its modes and screen.
+        continued = 0;
+        if (!suspended_)
+            retake();
+    }
 }
 
 void TTerminalBackend::suspend()
@@ -632,9 +735,27 @@ void TTerminalBackend::resume()
     if (!suspended_)
         return;
     suspended_ = false;
+    // The terminal may have changed size meanwhile: nobody told us (SIGWINCH
+    // goes to the foreground job, which we were not).
+    followTerminalSize();
+    refresh();  // curses takes the terminal again: its modes, the alternate screen
     terminalTaken = 1;
+    retake();
+}
+
+void TTerminalBackend::retake()
+{
+    reset_prog_mode();
+    followTerminalSize();
     writeAll(mouseOn, sizeof mouseOn - 1);
     cursorShown_ = -1;
     repaintAll_ = true;
-    refresh();
+}
+
+void TTerminalBackend::followTerminalSize()
+{
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        is_term_resized(ws.ws_row, ws.ws_col))
+        resizeterm(ws.ws_row, ws.ws_col);
 }

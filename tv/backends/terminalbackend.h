@@ -4,11 +4,15 @@
 // their CP437 glyphs in Unicode on UTF-8 terminals, as VT100 line drawing and
 // ASCII elsewhere. Keys arrive as BIOS key codes, typed text as CP437 bytes.
 //
-// Failure: a terminal curses cannot drive (unknown TERM) ends the program with
-// a message and exit status 1, since there is nothing to show the UI on. The
-// terminal is given back by the destructor, by exit() and, as far as a signal
-// handler can (termios, mouse modes, cursor, main screen), by a crash signal.
-// One instance at a time.
+// Failure: a terminal curses cannot drive (unknown TERM) or one without cursor
+// addressing (TERM=dumb) ends the program with a message and exit status 1,
+// since there is nothing to show the UI on. The terminal is given back by the
+// destructor, by exit() and, as far as a signal handler can (termios, mouse
+// modes, cursor, main screen), by a crash signal.
+//
+// Job control: the terminal's suspend key (Ctrl-Z) and SIGTSTP give the
+// terminal back as at exit and stop the process; SIGCONT takes it again and
+// the next flush redraws it whole, at its new size. One instance at a time.
 #pragma once
 #include <csignal>
 #include <cstdint>
@@ -33,8 +37,9 @@ public:
     // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
     // while a button is held.
     bool getEvent(TEvent& event) override;
-    // ppoll on the terminal and wait.fd; the termination signals and SIGWINCH
-    // are let in only while it sleeps.
+    // ppoll on the terminal and wait.fd; the termination signals, SIGWINCH,
+    // SIGTSTP and SIGCONT are let in only while it sleeps. A stop is carried
+    // out here: wait returns once the process has been continued.
     void wait(const TIdleWait& wait, int maxMs) override;
     void suspend() override;
     void resume() override;
@@ -46,6 +51,8 @@ private:
     void decode(int rc, char32_t ch, ushort extraState = 0);
     void decodeEscape();
     void pushKey(TTermKey key, ushort extraState = 0);
+    void retake();              // our modes, mouse and a full repaint, after someone else had the terminal
+    void followTerminalSize();  // tells curses a size it missed
 
     std::deque<TEvent> queue_;
     std::unordered_map<int, TTermKey> keyMap_;  // curses key code -> BIOS key

@@ -1,0 +1,51 @@
+// PsControlApp: psctl's application object. It builds the menu bar, the
+// status line with hints and the desktop, creates the permanent windows
+// (Communication status, Abused PS; the coder Settings window joins them as
+// the first), puts a clock and the list indicator on the top line, brings
+// a window to the front on its menu command, and in its idle time renews
+// the clock, broadcasts cmTimeTick once a second and lends the rest to the
+// communication task.
+//
+// The indicator (column 53 of the top line) is blank until a PS list is
+// queued, then shows a star (CP437 15) until the coder acknowledges a list,
+// and a small circle (CP437 9) after that.
+//
+// Unlike rdsctl's, the destructor destroys its windows itself, the Settings,
+// the Communication status and the Abused PS window in this order, so that
+// the schedule is written before the application goes.
+#pragma once
+#include <ctime>
+
+#include "tv/tprogram.h"
+
+class AbusedPsWindow;
+class TextOutView;
+class TWindow;
+
+class PsControlApp : public TApplication {
+public:
+    PsControlApp();
+    ~PsControlApp() override;
+    void handleEvent(TEvent& event) override;
+    void idle() override;
+
+    // Writes the clock line for t.
+    void showTime(std::time_t t);
+
+    static TStatusLine* initStatusLine(TRect r);
+    static TMenuBar* initMenuBar(TRect r);
+    static TDeskTop* initDeskTop(TRect r);
+
+    // The permanent windows, owned by the desktop once inserted. Null while a
+    // window does not exist.
+    AbusedPsWindow* scheduleWindow = nullptr;
+    TWindow* commWindow = nullptr;
+    TWindow* settingsWindow = nullptr;
+    std::time_t lastTime = 0;          // the time the clock shows
+    TextOutView* clockView = nullptr;  // top line, columns 55..78
+    TextOutView* indicatorView = nullptr;  // top line, column 53
+
+private:
+    TWindow* windowFor(ushort command) const;
+    TWindow* addWindow(TWindow* w, ushort helpCtx);
+};
