@@ -1,39 +1,22 @@
 #!/bin/bash
-# rdsctl's RDS settings window against q47sim over a pty, with a tap on the
-# line that logs what rdsctl sends: the coder's PI, LTD, TP, decoder bits
-# and (empty) AF list appear in the read-outs; a PI and an AF list typed
-# with the AF editor, by keyboard and again by mouse, go out on "~S~end" as
-# exactly the five command frames PI, LTD, TP, DI, AF list; the coder's list
-# then shows the new codes in all four display modes.
+# rdsctl's RDS settings window against q47sim over a pty: the coder's PI,
+# LTD, TP, decoder bits and (empty) AF list appear in the read-outs; a PI and
+# an AF list typed with the AF editor, by keyboard and again by mouse, reach
+# the coder on "~S~end" as exactly the five command frames PI, LTD, TP, DI,
+# AF list, in this order (q47sim's --commands file); the coder's list then
+# shows the new codes in all four display modes. The program ends with the
+# editor in the dialog.
 # Usage: rdsctl_aflist_test.sh BUILD_DIR
 set -u
 BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd) || exit 1
 source "$(dirname "$0")/e2e.sh"
+source "$(dirname "$0")/q47sim.sh"
 E2E_TIMEOUT=10
 export LC_ALL=C.UTF-8  # ${line:x:n} counts characters of the screen's UTF-8
+trap 'sim_stop; e2e_cleanup' EXIT
 
-SIM_LINK="$E2E_DIR/q47"
-LINK="$E2E_DIR/tap"
-LOG="$E2E_DIR/line.log"
-SIM_PID=""
-TAP_PID=""
-
-stop_helpers() {
-    [ -n "$TAP_PID" ] && kill -TERM "$TAP_PID" 2>/dev/null && wait "$TAP_PID" 2>/dev/null
-    [ -n "$SIM_PID" ] && kill -TERM "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
-    TAP_PID=""
-    SIM_PID=""
-}
-trap 'stop_helpers; e2e_cleanup' EXIT
-
-"$BUILD/q47sim" --link "$SIM_LINK" >"$E2E_DIR/sim.out" 2>"$E2E_DIR/sim.err" &
-SIM_PID=$!
-for ((i = 0; i < 250; i++)); do [ -L "$SIM_LINK" ] && break; sleep 0.02; done
-[ -L "$SIM_LINK" ] || e2e_fail "q47sim made no link: $(cat "$E2E_DIR/sim.err")"
-"$BUILD/ptytap" "$LINK" "$SIM_LINK" "$LOG" 2>"$E2E_DIR/tap.err" &
-TAP_PID=$!
-for ((i = 0; i < 250; i++)); do [ -L "$LINK" ] && break; sleep 0.02; done
-[ -L "$LINK" ] || e2e_fail "ptytap made no link: $(cat "$E2E_DIR/tap.err")"
+COMMANDS="$E2E_DIR/commands"
+sim_start "$E2E_DIR/stats" --commands "$COMMANDS"
 
 # cell ROW COL LEN: what the screen shows there (0-based).
 cell() {
@@ -59,34 +42,18 @@ wait_cell() {
     e2e_fail "row $1 column $2 never showed \"$4\""
 }
 
-# The command frames in the log: each frame's payload as hex words, polls
-# (item 0 with a link state) left out.
+# The payloads the coder took, one line each.
 command_frames() {
-    local -a t
-    read -r -a t < "$LOG"
-    local i=0 n=${#t[@]}
-    while ((i + 4 <= n)); do
-        local notl=$((16#${t[i]}${t[i + 1]})) l=$((16#${t[i + 2]}${t[i + 3]}))
-        if (((notl ^ l) != 0xFFFF)); then
-            i=$((i + 1))
-            continue
-        fi
-        ((i + 14 + l <= n)) || break  # not complete yet
-        local payload="${t[*]:i+9:l}"
-        [ "$l" -eq 4 ] && [ "${payload:0:5}" = "00 00" ] || echo "$payload"
-        i=$((i + 14 + l))
-    done
+    cat "$COMMANDS" 2>/dev/null
 }
 
-e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
+e2e_start /usr/bin/env RDS_COM1="$SIM_LINK" "$BUILD/rdsctl"
 e2e_wait_for "Alt-X Exit"
 
 # The settings window in front (RDS data, Settings). The dialog's cell (x, y)
 # is the screen's (x + 1, y + 3).
-e2e_send M-r
-e2e_wait_for "Settings"
-e2e_send t
-e2e_wait_for "RDS Settings"
+e2e_send M-r t
+e2e_wait_for "Alternative Frequencies"
 wait_cell 8 66 6 "0"               # local time difference, reported after the others
 expect_cell 4 52 4 "d3a1"          # PI
 expect_cell 5 29 3 "On "           # Stereo (d0)
@@ -116,10 +83,7 @@ e2e_click 18 5
 wait_cell 17 21 6 "16"
 
 e2e_send M-s
-for ((i = 0; i < 500; i++)); do
-    [ "$(command_frames | wc -l)" -ge 5 ] && break
-    sleep 0.02
-done
+wait_stat commands 5
 want="00 03 12 34
 00 04 00 00
 00 10
