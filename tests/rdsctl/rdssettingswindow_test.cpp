@@ -201,7 +201,7 @@ TEST_F(SettingsTest, SendTwiceBeforeTheTaskSendsGoesOutOnceWithTheNewestValues)
 TEST_F(SettingsTest, ASecondSendWhileTheListIsOnTheWireDoesNotTearIt)
 {
     connect();
-    Codes first(200), second(60);
+    Codes first(200), second(180);  // the second reaches past where the first frame stands
     for (std::size_t i = 0; i < first.size(); ++i)
         first[i] = static_cast<std::uint8_t>(1 + i);
     for (std::size_t i = 0; i < second.size(); ++i)
