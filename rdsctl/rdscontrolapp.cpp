@@ -4,6 +4,7 @@
 #include "rdsctl/commands.h"
 #include "rdsctl/psnameswindow.h"
 #include "rdsctl/radiotextwindow.h"
+#include "rdsctl/rdssettingswindow.h"
 #include "rdsctl/rdsstatuswindow.h"
 #include "tv/tdesktop.h"
 #include "tv/tkeys.h"
@@ -44,6 +45,7 @@ RdsControlApp::RdsControlApp()
     // icon, in this order: the last one inserted is in front and selected.
     commWindow = addWindow(new CommStatusWindow, cmShowComm);
     hardwareWindow = addWindow(atDeskTopBottom(new HardwareWindow(0, 0), 8), cmShowHardware);
+    settingsWindow = addWindow(new RdsSettingsWindow, cmShowSettings);
     psNamesWindow = addWindow(new PsNamesWindow, cmShowPsNames);
     radioTextWindow = addWindow(new RadioTextWindow, cmShowRadioText);
     statusWindow = addWindow(new RdsStatusWindow, cmShowStatus);

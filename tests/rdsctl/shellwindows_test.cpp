@@ -10,6 +10,7 @@
 #include "rdsctl/commands.h"
 #include "rdsctl/psnameswindow.h"
 #include "rdsctl/radiotextwindow.h"
+#include "rdsctl/rdssettingswindow.h"
 #include "rdsctl/rdsstatuswindow.h"
 #include "tests/rdsctl/rdsctlfixture.h"
 #include "tv/tkeys.h"
@@ -27,13 +28,12 @@ struct WindowCase {
     const char* hint;
 };
 
-// Front to back, as created: the last one inserted is in front. The RDS
-// settings window (cmShowSettings) will stand between the PS names and the
-// Hardware window.
+// Front to back, as created: the last one inserted is in front.
 const WindowCase windows[] = {
     {cmShowStatus, TRect(1, 1, 49, 18), 's', 2, "Current programme status"},
     {cmShowRadioText, TRect(0, 6, 76, 17), 'e', 5, "Radiotext"},
     {cmShowPsNames, TRect(47, 1, 78, 17), 'p', 4, "Programme service names"},
+    {cmShowSettings, TRect(1, 2, 76, 21), 't', 3, "RDS Coder permanent settings"},
     {cmShowHardware, TRect(8, 8, 68, 23), 'h', 6, "Hardware control & status"},
     {cmShowComm, TRect(5, 0, 55, 5), 'c', 7, "RS232 Communication info"},
 };
@@ -76,12 +76,13 @@ TEST_F(ShellWindowsTest, CreatedInOrderAtTheirPlacesWithTheirHelpContexts)
         EXPECT_TRUE(w->state & sfVisible);
         v = v->nextView();
     }
-    EXPECT_EQ(dynamic_cast<TWindow*>(v), nullptr) << "five windows (the settings window joins them later), then the background";
+    EXPECT_EQ(dynamic_cast<TWindow*>(v), nullptr) << "six windows, then the background";
     EXPECT_EQ(TProgram::deskTop->current, window<RdsStatusWindow>(cmShowStatus));
     EXPECT_NE(window<HardwareWindow>(cmShowHardware), nullptr);
     EXPECT_NE(window<CommStatusWindow>(cmShowComm), nullptr);
     EXPECT_NE(window<PsNamesWindow>(cmShowPsNames), nullptr);
     EXPECT_NE(window<RadioTextWindow>(cmShowRadioText), nullptr);
+    EXPECT_NE(window<RdsSettingsWindow>(cmShowSettings), nullptr);
     // The Hardware window's lower edge on the desktop's last row.
     EXPECT_EQ(window<TWindow>(cmShowHardware)->getBounds().b.y, TProgram::deskTop->size.y);
 }
@@ -173,6 +174,10 @@ TEST_F(ShellWindowsTest, AllWindowsShowTheCodersValuesOnceTheLinkRuns)
         {cmShowPsNames, 68, 6, "Q47 SIM "},
         {cmShowPsNames, 68, 7, "RDS     "},
         {cmShowPsNames, 58, 16, "40    "},
+        {cmShowSettings, 52, 4, "d3a1"},
+        {cmShowSettings, 29, 5, "On "},
+        {cmShowSettings, 59, 6, "Off"},
+        {cmShowSettings, 66, 8, "0     "},
         {cmShowHardware, 28, 10, "2000"},
         {cmShowHardware, 49, 10, "0.0   "},
         {cmShowHardware, 23, 20, "DSP OK  Ext.Sync OFF  No DSP Reboots"},
