@@ -2,6 +2,7 @@
 
 #include "link/commtask.h"
 #include "psctl/abusedpswindow.h"
+#include "psctl/codersettingswindow.h"
 #include "psctl/commands.h"
 #include "psctl/timetick.h"
 #include "psctl/wallclock.h"
@@ -44,8 +45,10 @@ PsControlApp::PsControlApp()
 {
     // The permanent windows, each with its help context and without a close
     // icon; the last one inserted is in front and selected. The coder
-    // Settings window, when it joins, goes first: at column 1, its lower
-    // edge on the desktop's last row.
+    // Settings window goes first: at column 1, its lower edge on the
+    // desktop's last row.
+    settingsWindow = addWindow(new CoderSettingsWindow(0, 0, hcAmplitude, hcPhase), cmShowHardware);
+    settingsWindow->moveTo(1, getExtent().b.y - settingsWindow->size.y - 2);
     commWindow = addWindow(new CommStatusWindow(CommStatusWindow::psctlX), cmShowComm);
     scheduleWindow = static_cast<AbusedPsWindow*>(addWindow(new AbusedPsWindow, cmShowSchedule));
 
