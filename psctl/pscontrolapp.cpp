@@ -12,7 +12,7 @@
 #include "tv/twindow.h"
 #include "views/aboutbox.h"
 #include "views/commstatuswindow.h"
-#include "views/hintstatusline.h"
+#include "views/shellparts.h"
 #include "views/textoutview.h"
 
 namespace {
@@ -60,14 +60,6 @@ PsControlApp::PsControlApp()
     lastTime = 0;
 }
 
-TWindow* PsControlApp::addWindow(TWindow* w, ushort helpCtx)
-{
-    w->helpCtx = helpCtx;
-    w->flags &= ~wfClose;
-    deskTop->insert(w);
-    return w;
-}
-
 PsControlApp::~PsControlApp()
 {
     // Destroying the Abused PS window writes the schedule, if the quit has
@@ -84,12 +76,7 @@ PsControlApp::~PsControlApp()
 
 TStatusLine* PsControlApp::initStatusLine(TRect r)
 {
-    r.a.y = r.b.y - 1;
-    return new HintStatusLine(r,
-        *new TStatusDef(0, 0xFFFF) +
-            *new TStatusItem(nullptr, kbF10, cmMenu) +
-            *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit),
-        hints);
+    return shellStatusLine(r, hints);
 }
 
 TMenuBar* PsControlApp::initMenuBar(TRect r)
@@ -110,9 +97,7 @@ TMenuBar* PsControlApp::initMenuBar(TRect r)
 
 TDeskTop* PsControlApp::initDeskTop(TRect r)
 {
-    r.a.y++;
-    r.b.y--;
-    return new TDeskTop(r);
+    return shellDeskTop(r);
 }
 
 TWindow* PsControlApp::windowFor(ushort command) const

@@ -47,5 +47,4 @@ public:
 
 private:
     TWindow* windowFor(ushort command) const;
-    TWindow* addWindow(TWindow* w, ushort helpCtx);
 };
