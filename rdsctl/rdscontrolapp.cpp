@@ -13,7 +13,7 @@
 #include "views/aboutbox.h"
 #include "views/commstatuswindow.h"
 #include "views/hardwarewindow.h"
-#include "views/hintstatusline.h"
+#include "views/shellparts.h"
 
 namespace {
 
@@ -59,24 +59,11 @@ TWindow* RdsControlApp::atDeskTopBottom(TWindow* w, short x)
     return w;
 }
 
-TWindow* RdsControlApp::addWindow(TWindow* w, ushort helpCtx)
-{
-    w->helpCtx = helpCtx;
-    w->flags &= ~wfClose;
-    deskTop->insert(w);
-    return w;
-}
-
 RdsControlApp::~RdsControlApp() = default;
 
 TStatusLine* RdsControlApp::initStatusLine(TRect r)
 {
-    r.a.y = r.b.y - 1;
-    return new HintStatusLine(r,
-        *new TStatusDef(0, 0xFFFF) +
-            *new TStatusItem(nullptr, kbF10, cmMenu) +
-            *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit),
-        hints);
+    return shellStatusLine(r, hints);
 }
 
 TMenuBar* RdsControlApp::initMenuBar(TRect r)
@@ -100,9 +87,7 @@ TMenuBar* RdsControlApp::initMenuBar(TRect r)
 
 TDeskTop* RdsControlApp::initDeskTop(TRect r)
 {
-    r.a.y++;
-    r.b.y--;
-    return new TDeskTop(r);
+    return shellDeskTop(r);
 }
 
 TWindow* RdsControlApp::windowFor(ushort command) const
