@@ -28,43 +28,28 @@ void CoderModel::start(std::uint64_t now)
         return;
     started_ = true;
     secondAt_ = now;
-    psAt_ = now;
+    onAir_.start(now);
 }
 
 void CoderModel::tick(std::uint64_t now)
 {
     start(now);
+    // The groups first: each reads the RTC as it stood at its start.
+    if (onAir_.advance(now, state_, variant_, secondAt_))
+        markChanged(Report::currentPs);
     if (now - secondAt_ >= secondNs) {
         const std::uint64_t seconds = (now - secondAt_) / secondNs;
         secondAt_ += seconds * secondNs;
         state_.clock.advance(static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFF)));
         markChanged(Report::status);
     }
-    if (state_.psGroups == 0) {
-        psAt_ = now;  // held: the next change is a full interval after release
-        return;
-    }
-    const std::uint64_t interval = psChangeNs(state_.psGroups);
-    if (now - psAt_ < interval)
-        return;
-    const std::uint64_t steps = (now - psAt_) / interval;
-    psAt_ += steps * interval;
-    const std::size_t fields = state_.psSequence(variant_).size();
-    if (fields < 2)
-        return;
-    bool moved = false;
-    // Whole laps of the sequence end where they started.
-    for (std::uint64_t i = 0; i < steps % fields; ++i)
-        moved |= state_.nextPs(variant_);
-    if (moved)
-        markChanged(Report::currentPs);
 }
 
 std::uint64_t CoderModel::nextTickAt() const
 {
     std::uint64_t next = secondAt_ + secondNs;
-    if (state_.psGroups != 0)
-        next = std::min(next, psAt_ + psChangeNs(state_.psGroups));
+    if (const std::optional<std::uint64_t> ps = onAir_.nextPsChangeAt(state_, variant_))
+        next = std::min(next, *ps);
     return next;
 }
 
@@ -122,7 +107,7 @@ void CoderModel::frameComplete(std::uint64_t now)
     const CommandOutcome outcome = applyCommand(reader_.payload(), variant_, state_, set);
     changed_ |= set;
     if (set.test(reportIndex(Report::psList)) || set.test(reportIndex(Report::scheduleList)))
-        psAt_ = now;  // a new sequence gets its first field's full time
+        onAir_.restartPs();  // a new sequence gets its first field's full time
     if (state_.clock != clockBefore)
         secondAt_ = now;  // a clock that is set starts its second there
 

@@ -43,6 +43,7 @@
 #include "coder/coderstate.h"
 #include "coder/faults.h"
 #include "coder/framereader.h"
+#include "coder/onair.h"
 
 // Line status bits of an output byte, as the PC's UART shows them in its LSR.
 inline constexpr std::uint8_t lineParityError = 0x04;
@@ -76,7 +77,8 @@ public:
     void receive(std::uint8_t byte, std::uint64_t now, std::uint8_t lineStatus = 0);
     // The PC raised RTS: it sends now, so stop answering and listen.
     void pcTurnedToTransmit(std::uint64_t now);
-    // Advance the clock-driven state: the RTC, the PS on the air.
+    // Advance the clock-driven state: the groups on the air (and with them
+    // the PS field), the RTC.
     void tick(std::uint64_t now);
     // When tick() next has something to do (never later than a second on).
     std::uint64_t nextTickAt() const;
@@ -95,6 +97,10 @@ public:
     const CoderState& state() const { return state_; }
     void markChanged(Report r) { changed_.set(reportIndex(r)); }
     const ReportSet& changed() const { return changed_; }
+
+    // What the coder broadcasts (its RDS groups), on the model's clock.
+    OnAir& onAir() { return onAir_; }
+    const OnAir& onAir() const { return onAir_; }
 
     FaultConfig& faults() { return faults_; }
     const CoderCounters& counters() const { return counters_; }
@@ -115,9 +121,9 @@ private:
     CoderCounters counters_;
     std::mt19937 rng_;
     std::deque<OutByte> output_;
+    OnAir onAir_;
     std::vector<std::uint8_t> lastCommand_;
 
     bool started_ = false;
     std::uint64_t secondAt_ = 0;  // start of the RTC's current second
-    std::uint64_t psAt_ = 0;      // when the PS field last changed
 };

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "rds/groupclock.h"
+
 enum class CoderVariant : std::uint8_t {
     q47,      // the standard coder
     q47vrt2,  // adds the scheduled PS text list (items 6, 7 and 240..255)
@@ -70,11 +72,12 @@ struct CoderClock {
 
 using PsName = std::array<std::uint8_t, 8>;
 
-// Rotating the PS field: at about 11.4 RDS groups a second, one change every
-// psGroups groups.
+// Rotating the PS field: one change every psGroups RDS groups (1187.5 bit/s,
+// 104 bits a group). A new sequence, or a held field released, moves on at
+// most this long after the event (coder/onair.h).
 inline constexpr std::uint64_t psChangeNs(std::uint16_t groups)
 {
-    return std::uint64_t{groups} * 1'000'000'000ull * 10 / 114;
+    return rds::groupsNs(groups);
 }
 
 struct CoderState {

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "coder/codermodel.h"
+#include "coder/q47simair.h"
 #include "coder/q47simoptions.h"
 
 namespace {
@@ -180,9 +181,10 @@ StatsKey statsKey(const CoderModel& coder, bool silent)
 
 class Server {
 public:
-    Server(const Q47SimOptions& o, int master, FILE* commandLog)
-        : options_(o), master_(master), coder_(o.variant, o.seed), commandLog_(commandLog)
+    Server(const Q47SimOptions& o, int master, FILE* commandLog, AirOutputs& air)
+        : options_(o), master_(master), coder_(o.variant, o.seed), air_(air), commandLog_(commandLog)
     {
+        air_.attach(coder_.onAir());
         for (const auto& [fault, rate] : o.faults)
             coder_.faults().setRate(fault, rate);
         silenceRate_ = coder_.faults()[Fault::silence].rate;
@@ -225,6 +227,7 @@ private:
     const Q47SimOptions& options_;
     int master_;
     CoderModel coder_;
+    AirOutputs& air_;
     double silenceRate_ = 0;
     bool silent_ = false;
     std::int64_t lastSentAt_ = 0;
@@ -315,6 +318,7 @@ int Server::run()
         }
         modelTime_ = std::max(modelTime_, now);  // the model's clock never goes back
         coder_.tick(static_cast<std::uint64_t>(modelTime_));
+        air_.refresh(static_cast<std::uint64_t>(modelTime_));
         sendDue(now);
 
         if (!options_.stats.empty() && now >= statsAt_) {
@@ -328,6 +332,8 @@ int Server::run()
         }
 
         std::int64_t next = static_cast<std::int64_t>(coder_.nextTickAt());
+        if (air_.active())  // each group goes out as it begins
+            next = std::min(next, static_cast<std::int64_t>(coder_.onAir().nextGroupAt()));
         if (coder_.hasOutput())
             next = std::min(next, runDoneAt());
         if (!options_.stats.empty() && !(statsKey(coder_, silent_) == statsWritten_))
@@ -387,7 +393,7 @@ int main(int argc, char** argv)
         return fail(what);
     if (!options.link.empty() && !makeLink(options.link, slavePath, what))
         return fail(what);
-    std::printf("%s\n", slavePath.c_str());
+    std::fprintf(options.stdoutTaken() ? stderr : stdout, "%s\n", slavePath.c_str());
     std::fflush(stdout);
 
     FILE* commandLog = nullptr;
@@ -396,8 +402,16 @@ int main(int argc, char** argv)
         if (commandLog == nullptr)
             return fail("--commands " + options.commands);
     }
-    Server server(options, master, commandLog);
+    AirOutputs air;
+    if (const std::string e = air.open(options, "q47sim on " + slavePath + " - receiver"); !e.empty()) {
+        std::fprintf(stderr, "q47sim: %s\n", e.c_str());
+        if (!options.link.empty())
+            removeLink(options.link, slavePath);
+        return 1;
+    }
+    Server server(options, master, commandLog, air);
     const int status = server.run();
+    air.finish();
     if (commandLog != nullptr)
         std::fclose(commandLog);
     if (!options.link.empty())

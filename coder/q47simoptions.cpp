@@ -81,8 +81,21 @@ const char* q47simUsage()
            "                      polls per link state, commands, bad frames, silence)\n"
            "  --commands FILE     write the payload of every command frame the coder\n"
            "                      acknowledges to FILE, one line of hex bytes each\n"
+           "  --groups PATH       write the RDS groups on the air as text, one group a\n"
+           "                      line (\"D3C1 0408 E0CD 4845\"); PATH may be a FIFO, or\n"
+           "                      - for standard output\n"
+           "  --mpx PATH          write the coder's output signal (the 57 kHz RDS\n"
+           "                      subcarrier) in real time; PATH may be a FIFO or -\n"
+           "  --mpx-format KIND   wav16 (default), wavfloat, raw16 or rawfloat (raw:\n"
+           "                      bare little-endian samples, for a sound card)\n"
+           "  --mpx-rate HZ       228000 (default) or 192000\n"
+           "                      Full scale is 1.024 V peak: the amplitude, 0.5 mV\n"
+           "                      peak-to-peak a unit, reaches 0.9998 of it at 4095\n"
+           "  --receiver          show what a radio receives, on standard output: a\n"
+           "                      screen on a terminal, else a line per change\n"
            "  --help              show this text\n"
            "\n"
+           "The pty's path goes to standard error when an output takes standard output.\n"
            "Signals: SIGUSR1 switches silence on and off (the cable pulled and plugged\n"
            "back); SIGTERM, SIGINT and SIGHUP end it cleanly.\n"
            "Exit status: 0 after a signal, 1 when the pty or the link cannot be made,\n"
@@ -107,8 +120,15 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
             o.help = true;
             continue;
         }
+        if (arg == "--receiver" && !inlineValue) {
+            if (o.groups == "-" || o.mpx == "-")
+                return "--receiver: standard output is already taken";
+            o.receiver = true;
+            continue;
+        }
         const bool takesValue = arg == "--link" || arg == "--variant" || arg == "--pace" || arg == "--fault" ||
-                                arg == "--seed" || arg == "--stats" || arg == "--commands";
+                                arg == "--seed" || arg == "--stats" || arg == "--commands" || arg == "--groups" ||
+                                arg == "--mpx" || arg == "--mpx-format" || arg == "--mpx-rate";
         if (!takesValue)
             return "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
         if (!inlineValue) {
@@ -143,6 +163,20 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
         } else if (arg == "--seed") {
             if (!parseSeed(value, o.seed))
                 return "--seed " + value + ": must be a whole number from 0 to 4294967295";
+        } else if (arg == "--groups" || arg == "--mpx") {
+            if (value.empty())
+                return arg + " needs a path (or - for standard output)";
+            if (value == "-" && o.stdoutTaken())
+                return arg + " -: standard output is already taken";
+            (arg == "--groups" ? o.groups : o.mpx) = value;
+        } else if (arg == "--mpx-format") {
+            if (!rds::parseSampleKind(value, o.mpxFormat))
+                return "--mpx-format " + value + ": must be wav16, wavfloat, raw16 or rawfloat";
+        } else if (arg == "--mpx-rate") {
+            if (value == "228000" || value == "192000")
+                o.mpxFormat.rate = std::atoi(value.c_str());
+            else
+                return "--mpx-rate " + value + ": must be 228000 or 192000";
         } else if (arg == "--stats") {
             if (value.empty())
                 return "--stats needs a file name";

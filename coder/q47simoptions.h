@@ -12,6 +12,7 @@
 
 #include "coder/coderstate.h"
 #include "coder/faults.h"
+#include "rds/sampleformat.h"
 
 struct Q47SimOptions {
     std::string link;                              // --link PATH: symlink to the pty
@@ -21,7 +22,15 @@ struct Q47SimOptions {
     std::uint32_t seed = 1;                        // --seed N
     std::string stats;                             // --stats FILE: counters for scripts
     std::string commands;                          // --commands FILE: every command frame's payload
+    std::string groups;                            // --groups PATH: the group stream as text
+    std::string mpx;                               // --mpx PATH: the signal
+    rds::SampleFormat mpxFormat;                   // --mpx-format, --mpx-rate
+    bool receiver = false;                         // --receiver: the view on standard output
     bool help = false;                             // --help
+
+    // Whether an output takes standard output (the pty's path then goes
+    // to standard error).
+    bool stdoutTaken() const { return groups == "-" || mpx == "-" || receiver; }
 };
 
 std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions& options);

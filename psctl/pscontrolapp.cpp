@@ -2,6 +2,7 @@
 
 #include "link/commtask.h"
 #include "psctl/abusedpswindow.h"
+#include "psctl/codersettingswindow.h"
 #include "psctl/commands.h"
 #include "psctl/timetick.h"
 #include "psctl/wallclock.h"
@@ -11,7 +12,7 @@
 #include "tv/twindow.h"
 #include "views/aboutbox.h"
 #include "views/commstatuswindow.h"
-#include "views/hintstatusline.h"
+#include "views/shellparts.h"
 #include "views/textoutview.h"
 
 namespace {
@@ -44,8 +45,10 @@ PsControlApp::PsControlApp()
 {
     // The permanent windows, each with its help context and without a close
     // icon; the last one inserted is in front and selected. The coder
-    // Settings window, when it joins, goes first: at column 1, its lower
-    // edge on the desktop's last row.
+    // Settings window goes first: at column 1, its lower edge on the
+    // desktop's last row.
+    settingsWindow = addWindow(new CoderSettingsWindow(0, 0, hcAmplitude, hcPhase), cmShowHardware);
+    settingsWindow->moveTo(1, getExtent().b.y - settingsWindow->size.y - 2);
     commWindow = addWindow(new CommStatusWindow(CommStatusWindow::psctlX), cmShowComm);
     scheduleWindow = static_cast<AbusedPsWindow*>(addWindow(new AbusedPsWindow, cmShowSchedule));
 
@@ -55,14 +58,6 @@ PsControlApp::PsControlApp()
     indicatorView = new TextOutView(53, 0, 2, 29);
     insert(indicatorView);
     lastTime = 0;
-}
-
-TWindow* PsControlApp::addWindow(TWindow* w, ushort helpCtx)
-{
-    w->helpCtx = helpCtx;
-    w->flags &= ~wfClose;
-    deskTop->insert(w);
-    return w;
 }
 
 PsControlApp::~PsControlApp()
@@ -81,12 +76,7 @@ PsControlApp::~PsControlApp()
 
 TStatusLine* PsControlApp::initStatusLine(TRect r)
 {
-    r.a.y = r.b.y - 1;
-    return new HintStatusLine(r,
-        *new TStatusDef(0, 0xFFFF) +
-            *new TStatusItem(nullptr, kbF10, cmMenu) +
-            *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit),
-        hints);
+    return shellStatusLine(r, hints);
 }
 
 TMenuBar* PsControlApp::initMenuBar(TRect r)
@@ -107,9 +97,7 @@ TMenuBar* PsControlApp::initMenuBar(TRect r)
 
 TDeskTop* PsControlApp::initDeskTop(TRect r)
 {
-    r.a.y++;
-    r.b.y--;
-    return new TDeskTop(r);
+    return shellDeskTop(r);
 }
 
 TWindow* PsControlApp::windowFor(ushort command) const

@@ -1,8 +1,8 @@
 // PsControlApp: psctl's application object. It builds the menu bar, the
 // status line with hints and the desktop, creates the permanent windows
-// (Communication status, Abused PS; the coder Settings window joins them as
-// the first), puts a clock and the list indicator on the top line, brings
-// a window to the front on its menu command, and in its idle time renews
+// (the coder Settings, Communication status and Abused PS windows), puts a
+// clock and the list indicator on the top line, brings a window to the
+// front on its menu command, and in its idle time renews
 // the clock, broadcasts cmTimeTick once a second and lends the rest to the
 // communication task.
 //
@@ -47,5 +47,4 @@ public:
 
 private:
     TWindow* windowFor(ushort command) const;
-    TWindow* addWindow(TWindow* w, ushort helpCtx);
 };

@@ -2,13 +2,18 @@
 
 #include "link/commtask.h"
 #include "rdsctl/commands.h"
+#include "rdsctl/psnameswindow.h"
+#include "rdsctl/radiotextwindow.h"
+#include "rdsctl/rdssettingswindow.h"
+#include "rdsctl/rdsstatuswindow.h"
 #include "tv/tdesktop.h"
 #include "tv/tkeys.h"
 #include "tv/tmenubar.h"
 #include "tv/twindow.h"
 #include "views/aboutbox.h"
 #include "views/commstatuswindow.h"
-#include "views/hintstatusline.h"
+#include "views/hardwarewindow.h"
+#include "views/shellparts.h"
 
 namespace {
 
@@ -37,15 +42,20 @@ RdsControlApp::RdsControlApp()
     : TProgInit(&RdsControlApp::initStatusLine, &RdsControlApp::initMenuBar, &RdsControlApp::initDeskTop)
 {
     // The permanent windows, each with its help context and without a close
-    // icon; the last one inserted is in front and selected.
+    // icon, in this order: the last one inserted is in front and selected.
     commWindow = addWindow(new CommStatusWindow, cmShowComm);
+    hardwareWindow = addWindow(atDeskTopBottom(new HardwareWindow(0, 0), 8), cmShowHardware);
+    settingsWindow = addWindow(new RdsSettingsWindow, cmShowSettings);
+    psNamesWindow = addWindow(new PsNamesWindow, cmShowPsNames);
+    radioTextWindow = addWindow(new RadioTextWindow, cmShowRadioText);
+    statusWindow = addWindow(new RdsStatusWindow, cmShowStatus);
 }
 
-TWindow* RdsControlApp::addWindow(TWindow* w, ushort helpCtx)
+TWindow* RdsControlApp::atDeskTopBottom(TWindow* w, short x)
 {
-    w->helpCtx = helpCtx;
-    w->flags &= ~wfClose;
-    deskTop->insert(w);
+    // Its lower edge on the desktop's last row: the screen's height less the
+    // window's, the menu bar and the status line.
+    w->moveTo(x, getExtent().b.y - w->size.y - 2);
     return w;
 }
 
@@ -53,12 +63,7 @@ RdsControlApp::~RdsControlApp() = default;
 
 TStatusLine* RdsControlApp::initStatusLine(TRect r)
 {
-    r.a.y = r.b.y - 1;
-    return new HintStatusLine(r,
-        *new TStatusDef(0, 0xFFFF) +
-            *new TStatusItem(nullptr, kbF10, cmMenu) +
-            *new TStatusItem("~Alt-X~ Exit", kbAltX, cmQuit),
-        hints);
+    return shellStatusLine(r, hints);
 }
 
 TMenuBar* RdsControlApp::initMenuBar(TRect r)
@@ -82,9 +87,7 @@ TMenuBar* RdsControlApp::initMenuBar(TRect r)
 
 TDeskTop* RdsControlApp::initDeskTop(TRect r)
 {
-    r.a.y++;
-    r.b.y--;
-    return new TDeskTop(r);
+    return shellDeskTop(r);
 }
 
 TWindow* RdsControlApp::windowFor(ushort command) const

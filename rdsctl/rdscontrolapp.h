@@ -29,5 +29,5 @@ private:
     TWindow* hardwareWindow = nullptr;
 
     TWindow* windowFor(ushort command) const;
-    TWindow* addWindow(TWindow* w, ushort helpCtx);
+    TWindow* atDeskTopBottom(TWindow* w, short x);
 };

@@ -5,10 +5,10 @@
 #include "tv/ttypes.h"
 
 enum : ushort {
+    cmSend = 113,  // every "~S~end" button, and the value inputs that send on commit
+
     cmShowComm = 1105,      // the Communication status window
     cmShowHardware = 1107,  // rdsctl's Hardware window, psctl's Settings window
-
-    cmSend = 113,  // every "Send" button, and the value inputs that send on commit
 
     hcSystemMenu = 1997,
     hcExit = 1998,

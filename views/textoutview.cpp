@@ -72,12 +72,17 @@ void TextOutView::update()
 {
     std::size_t columns = static_cast<std::size_t>(width - 1);
     std::size_t n = std::min(outBuf.count(), columns);
+    // The coder reports most values every few cycles unchanged: a text that
+    // is already shown is not drawn again.
+    const bool same = std::memcmp(line.get(), buffer.get(), n) == 0 &&
+                      std::all_of(line.get() + n, line.get() + columns, [](char c) { return c == ' '; });
     std::memcpy(line.get(), buffer.get(), n);
     std::memset(line.get() + n, ' ', columns - n);
     line[columns] = '\0';
     outBuf.rewind();
     clear();   // whatever an insertion did to the state, the next text starts clean
-    drawView();
+    if (!same)
+        drawView();
 }
 
 void TextOutView::draw()

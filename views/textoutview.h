@@ -10,6 +10,8 @@
 // does not go bad because of it: every update() leaves the stream empty and
 // in a good state, ready for the next text. The view is one row of width - 1
 // columns; a width below 1 is taken as 1 (a view of no columns).
+// update() redraws only when the line's text changed: a window may feed a
+// read-out every poll cycle without the terminal carrying it each time.
 //
 // Stream settings (std::hex, std::setprecision, fill, ...) persist across
 // updates, as on any stream. Note that the field `width` hides

@@ -80,6 +80,7 @@ still_running() {
 sim_start "$E2E_DIR/stats1"
 e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
 e2e_wait_for "Alt-X Exit"
+e2e_send M-r c   # the Communication status window, in front of the data windows
 wait_status "*** Communication OK ***"
 wait_stat polls-link-state-2 1
 wait_stat polls-link-state-1 10

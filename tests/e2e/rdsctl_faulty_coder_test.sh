@@ -92,6 +92,7 @@ items_ok() {
 sim_start "$E2E_DIR/stats-healthy0"
 e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
 e2e_wait_for "Alt-X Exit"
+e2e_send M-r c   # the Communication status window, in front of the data windows
 wait_status "$OK"
 
 n=0

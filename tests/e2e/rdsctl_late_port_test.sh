@@ -66,6 +66,8 @@ wait_link_ok() {
 # stays while the port is tried again.
 e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
 first=$(e2e_tmux display-message -p -t e2e '#{window_id}')
+wait_in "$first" "Alt-X Exit"
+e2e_send M-r c   # the Communication status window, in front of the data windows
 wait_in "$first" "COM1: open " ": No such file or directory" "No response"
 sleep 1.2
 wait_in "$first" "COM1: open " ": No such file or directory"
@@ -89,6 +91,8 @@ screen_of "$first" | grep -qF "COM1:" && e2e_fail "the status line still tells o
 e2e_tmux new-window -d -t e2e -n second \
     "cd $(printf '%q' "$E2E_DIR") && TERM=$E2E_TERM LC_ALL=$E2E_LOCALE RDS_COM1=$(printf '%q' "$LINK") $(printf '%q' "$BUILD/rdsctl"); echo \"exit=\$?\" > $(printf '%q' "$E2E_DIR/status2")" \
     || e2e_fail "tmux could not open a second window"
+wait_in second "Alt-X Exit"
+e2e_tmux send-keys -t e2e:second M-r c
 wait_in second "COM1: open " ": in use by another program" "No response"
 link_ok "$first" || e2e_fail "the first instance lost the line to the second"
 

@@ -81,6 +81,8 @@ done
 [ -L "$LINK" ] || e2e_fail "q47sim made no link at $LINK"
 e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
 main=$(e2e_tmux display-message -p -t e2e '#{window_id}')
+wait_in "$main" "Alt-X Exit"
+e2e_send M-r c   # the Communication status window, in front of the data windows
 wait_in "$main" "*** Communication OK ***"
 
 # A shell in a terminal window of its own.
@@ -110,6 +112,8 @@ wait_in stranger "typed-by-the-stranger" 'stranger$ '
 
 # Started on a path that names somebody's terminal: refused at once.
 in_window second /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
+wait_in second "Alt-X Exit"
+e2e_tmux send-keys -t e2e:second M-r c   # the Communication status window in front
 wait_in second "COM1: refused " ": the terminal of another session" "No response"
 e2e_tmux send-keys -t e2e:second M-x
 wait_status_file second 0

@@ -31,6 +31,7 @@ wait_ended() {
 for sig in QUIT ALRM USR1 USR2; do
     run_rdsctl
     e2e_wait_for "Alt-X Exit"
+    e2e_send M-r c              # the Communication status window, in front of the data windows
     e2e_wait_for "No response"  # the line is open and polled
     sh=$(pgrep -P "$(e2e_pane '#{pane_pid}')" -x sh)
     pid=$(pgrep -P "$sh" -x rdsctl)

@@ -16,6 +16,8 @@ for ((i = 0; i < 100; i++)); do [ -L "$LINK" ] && break; sleep 0.02; done
 
 export RDS_COM1="$LINK"
 e2e_start "$BUILD/rdsctl"
+e2e_wait_for "Alt-X Exit"
+e2e_send M-r c   # the Communication status window, in front of the data windows
 e2e_wait_for "No response"
 
 POLL="FF FB 00 04 04 04 04 04 04 00 00 00 02 06 42 76 11 2F "

@@ -9,6 +9,8 @@ BUILD=$1
 export RDS_COM1=sim
 start=$(date +%s%N)
 e2e_start "$BUILD/rdsctl"
+e2e_wait_for "Alt-X Exit"
+e2e_send M-r c   # the Communication status window, in front of the data windows
 e2e_wait_for "*** Communication OK ***" 3
 elapsed=$((($(date +%s%N) - start) / 1000000))
 [ "$elapsed" -le 2000 ] || e2e_fail "the link took ${elapsed} ms to work"

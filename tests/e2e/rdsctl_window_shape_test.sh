@@ -10,6 +10,7 @@ export LC_ALL=C.UTF-8  # ${line:x:1} counts characters
 export RDS_COM1="$E2E_DIR/no-such-device"
 e2e_start "$BUILD/rdsctl"
 e2e_wait_for "Communication status"
+e2e_send M-r c   # the Communication status window, in front of the data windows
 
 # cell X Y: the character at column X of screen row Y.
 cell() {
@@ -19,11 +20,12 @@ cell() {
 }
 
 # window_at X [WIDTH]: the window's frame starts at screen column X on row 1
-# and ends on row 5 (the desktop starts at row 1); WIDTH columns are shown.
+# and ends on row 5 (the desktop starts at row 1), its side not going on
+# below; WIDTH columns are shown.
 window_at() {
     local x=$1 w=${2:-50} i
     for ((i = 0; i < 100; i++)); do
-        [ "$(cell "$x" 1)" = "╔" ] && [ "$(cell "$x" 5)" = "╚" ] && [ "$(cell "$x" 6)" = "░" ] &&
+        [ "$(cell "$x" 1)" = "╔" ] && [ "$(cell "$x" 5)" = "╚" ] && [ "$(cell "$x" 6)" != "║" ] &&
             { [ "$w" -lt 50 ] || { [ "$(cell $((x + 49)) 1)" = "╗" ] && [ "$(cell $((x + 49)) 5)" = "╝" ]; }; } &&
             return 0
         sleep 0.02

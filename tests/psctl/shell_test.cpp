@@ -8,6 +8,7 @@
 
 #include "link/commnotice.h"
 #include "link/linkidlewait.h"
+#include "psctl/codersettingswindow.h"
 #include "psctl/wallclock.h"
 #include "tests/psctl/psctlapp.h"
 #include "tv/tdesktop.h"
@@ -134,9 +135,52 @@ TEST_F(ShellTest, WindowCommandsBringTheirWindowToTheFront)
         message(app.get(), what, cmShowSchedule, nullptr);
         EXPECT_EQ(TProgram::deskTop->first(), static_cast<TView*>(window)) << what;
     }
-    // No Settings window yet: its command changes nothing.
     message(app.get(), evCommand, cmShowHardware, nullptr);
-    EXPECT_EQ(TProgram::deskTop->first(), static_cast<TView*>(window));
+    EXPECT_EQ(TProgram::deskTop->first(), static_cast<TView*>(app->settingsWindow));
+}
+
+TEST_F(ShellTest, SettingsWindowAtColumnOneOnTheDesktopsLastRowWithItsHints)
+{
+    start();
+    TWindow* settings = app->settingsWindow;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(dynamic_cast<CoderSettingsWindow*>(settings), nullptr);
+    // Desktop rows 0..22 (screen rows 1..23): 17 rows high, its lower edge
+    // on the last one.
+    EXPECT_EQ(settings->getBounds(), TRect(1, 6, 61, 23));
+    EXPECT_EQ(settings->helpCtx, cmShowHardware);
+    EXPECT_EQ(settings->flags & wfClose, 0);
+    EXPECT_EQ(TProgram::deskTop->current, static_cast<TView*>(window)) << "behind the others";
+
+    // The "Hardware" menu item brings it forward; each input shows its hint.
+    std::vector<std::string> hints;
+    auto look = [&](TMemoryBackend& m) { hints.push_back(m.line(24).substr(12, 40)); };
+    run({[](TMemoryBackend& m) {
+             m.pushKey(kbAltR);    // "PS Names" highlighted
+             m.pushKey(kbDown);
+             m.pushKey(kbEnter);   // "~H~ardware"
+         },
+         [&](TMemoryBackend& m) {
+             look(m);
+             m.pushKey(kbAltA);
+         },
+         [&](TMemoryBackend& m) {
+             look(m);
+             m.pushKey(kbAltH);
+         },
+         [&](TMemoryBackend& m) {
+             look(m);
+             m.pushKey(kbAltI);
+         },
+         look});
+    auto pad = [](std::string s) {
+        s.insert(0, "\xB3 ");
+        s.resize(40, ' ');
+        return s;
+    };
+    EXPECT_EQ(hints, (std::vector<std::string>{pad("Coder settings"), pad("Amplitude in 0.5 mv Vpp units"),
+                                               pad("Phase in degrees"), pad("Coder settings")}));
+    EXPECT_EQ(TProgram::deskTop->first(), static_cast<TView*>(settings));
 }
 
 TEST_F(ShellTest, MenuAndAboutBox)

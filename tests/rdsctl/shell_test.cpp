@@ -188,7 +188,7 @@ TEST_F(ShellTest, AboutBoxShowsItsTextsWhileTheLinkKeepsRunning)
         EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
     // Centred on the desktop: the 42 x 14 box starts at column 19, row 5.
     EXPECT_EQ(topRow.substr(19, 2), "\xC9\xCD") << topRow;
-    EXPECT_EQ(topRow.substr(60, 2), "\xBB\xB0") << topRow;
+    EXPECT_EQ(topRow.substr(60, 1), "\xBB") << topRow;
     EXPECT_GT(commStates, statesWhenOpened) << "idle stopped while the modal box ran";
 }
 
@@ -299,7 +299,7 @@ TEST_F(ShellTest, StatusLineSaysWhyTheLineIsSilentUntilTheDeviceOpens)
     EXPECT_EQ(whileMissing, told);
     EXPECT_EQ(inMenu, " Alt-X Exit \xB3 Version & Copyright info");
     EXPECT_EQ(afterMenu, told);
-    EXPECT_EQ(whenOpen, " Alt-X Exit \xB3 RS232 Communication info");
+    EXPECT_EQ(whenOpen, " Alt-X Exit \xB3 Current programme status");  // the RDS status window is in front
     EXPECT_EQ(SerialPort::lineProblem(), "");
 
     pc::attachLine(1, nullptr);

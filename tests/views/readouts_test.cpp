@@ -80,6 +80,26 @@ TEST_F(ReadoutTest, TextOutViewStartsEachTextAtColumnZeroAndRecoversFromOverflow
     EXPECT_EQ(at(2, 1, 9), "42       ");
 }
 
+TEST_F(ReadoutTest, TextOutViewRedrawsOnlyAChangedText)
+{
+    auto* v = new TextOutView(2, 1, 10, 30);
+    dialog->insert(v);
+    *v << "req:" << 12;
+    v->update();
+    TScreen::flush();
+    // A mark in the screen buffer under the view: a redraw would overwrite it.
+    TScreen::cell(7, 2)->ch = '#';
+    *v << "req:" << 12;
+    v->update();
+    EXPECT_EQ(TScreen::cell(7, 2)->ch, '#') << "the same text again is not drawn";
+    *v << "req:" << 12 << "  ";   // trailing blanks: the same line
+    v->update();
+    EXPECT_EQ(TScreen::cell(7, 2)->ch, '#');
+    *v << "req:" << 13;
+    v->update();
+    EXPECT_EQ(at(2, 1, 9), "req:13   ");
+}
+
 TEST_F(ReadoutTest, TextOutViewDrawsInItsColourAndSurvivesDegenerateWidths)
 {
     auto* v = new TextOutView(2, 1, 10, 30);

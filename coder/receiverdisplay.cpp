@@ -1,0 +1,65 @@
+#include "coder/receiverdisplay.h"
+
+#include "rds/receivertext.h"
+
+namespace {
+
+constexpr std::uint64_t redrawNs = 200'000'000;
+
+}  // namespace
+
+ReceiverDisplay::ReceiverDisplay(OutputFile& out, std::string title, bool screen)
+    : out_(out), title_(std::move(title)), screen_(screen)
+{
+}
+
+void ReceiverDisplay::bit(std::uint8_t b, std::uint64_t now)
+{
+    if (const std::optional<rds::Group> g = sync_.bit(b))
+        group(*g, now);
+}
+
+void ReceiverDisplay::group(const rds::Group& g, std::uint64_t now)
+{
+    receiver_.take(g);
+    if (!screen_) {
+        for (const std::string& line : rds::receiverChanges(shown_, receiver_.view()))
+            out_.write(line + "\n");
+        shown_ = receiver_.view();
+        return;
+    }
+    refresh(now);
+}
+
+void ReceiverDisplay::refresh(std::uint64_t now)
+{
+    if (!screen_)
+        return;
+    const bool changed = !(shown_ == receiver_.view()) || groupsShown_ != receiver_.counts().groups;
+    if (!changed || (drawn_ && now - drawnAt_ < redrawNs))
+        return;
+    drawnAt_ = now;
+    draw();
+}
+
+void ReceiverDisplay::draw()
+{
+    std::string text = std::string(drawn_ ? "" : "\x1b[2J") + "\x1b[H" + title_ + "\x1b[K\r\n\x1b[K\r\n";
+    for (const std::string& line : rds::receiverLines(receiver_.view(), receiver_.counts()))
+        text += line + "\x1b[K\r\n";
+    text += "\x1b[J";
+    out_.write(text);
+    shown_ = receiver_.view();
+    groupsShown_ = receiver_.counts().groups;
+    drawn_ = true;
+}
+
+void ReceiverDisplay::finish()
+{
+    if (screen_) {
+        draw();
+        return;
+    }
+    const std::vector<std::string> lines = rds::receiverLines(receiver_.view(), receiver_.counts());
+    out_.write(lines.back() + "\n");
+}

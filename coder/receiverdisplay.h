@@ -1,0 +1,43 @@
+// ReceiverDisplay: the receiver view on a terminal or in a log.
+//
+// It decodes with our own receiver (rds/): either bits, through block sync
+// (q47sim's own output, the demodulated signal), or groups already read
+// (the text form). As a screen (on a terminal) it redraws a screen of what a radio shows,
+// at most five times a second; elsewhere it writes one line for each field
+// that changes ("PS HELLO"), and the group counts when it ends.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "coder/outputfile.h"
+#include "rds/blocksync.h"
+#include "rds/receiver.h"
+
+class ReceiverDisplay {
+public:
+    // The output must stay open as long as the display is used; screen:
+    // redraw a screen (for a terminal), else log the changes.
+    ReceiverDisplay(OutputFile& out, std::string title, bool screen);
+
+    void bit(std::uint8_t b, std::uint64_t now);
+    void group(const rds::Group& g, std::uint64_t now);
+    // Draws what is due; finish() draws the last state (and the counts in
+    // a log).
+    void refresh(std::uint64_t now);
+    void finish();
+
+    const rds::Receiver& receiver() const { return receiver_; }
+
+private:
+    void draw();
+
+    OutputFile& out_;
+    std::string title_;
+    bool screen_;
+    rds::BlockSync sync_;
+    rds::Receiver receiver_;
+    rds::ReceiverView shown_;
+    std::uint64_t groupsShown_ = ~0ull;
+    std::uint64_t drawnAt_ = 0;
+    bool drawn_ = false;
+};

@@ -1,0 +1,159 @@
+#include "rds/groupencoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "rds/afmethoda.h"
+
+namespace rds {
+
+namespace chr = std::chrono;
+
+std::string radioTextOnAir(const std::string& text)
+{
+    std::string t = text.substr(0, 64);
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    return t;
+}
+
+std::uint16_t GroupEncoder::block2(const RdsState& s, int type) const
+{
+    return static_cast<std::uint16_t>(type << 12 | (s.tp ? 1 : 0) << 10 | (s.pty & 0x1F) << 5);
+}
+
+void GroupEncoder::restartPs()
+{
+    psIndex_ = 0;
+    psShown_ = 1;
+    psSegment_ = 0;
+}
+
+void GroupEncoder::advancePs(const RdsState& s)
+{
+    const std::size_t fields = s.psFields.size();
+    if (psIndex_ >= fields)
+        psIndex_ = 0;
+    if (s.psGroups == 0) {
+        psShown_ = 0;  // held: the group now beginning counts as the first after release
+        return;
+    }
+    if (fields >= 2 && psShown_ >= s.psGroups) {
+        psIndex_ = (psIndex_ + 1) % fields;
+        psShown_ = 0;
+        psSegment_ = 0;
+    }
+}
+
+long GroupEncoder::groupsBeforePsChange(const RdsState& s) const
+{
+    if (s.psGroups == 0 || s.psFields.size() < 2)
+        return -1;
+    return psShown_ >= s.psGroups ? 0 : static_cast<long>(s.psGroups - psShown_);
+}
+
+bool GroupEncoder::minuteDue(const RdsState& s)
+{
+    if (!s.clockValid) {
+        minuteKnown_ = false;
+        return false;
+    }
+    RdsClock minute = s.clock;
+    minute.second = 0;
+    if (!minuteKnown_) {
+        minuteKnown_ = true;
+        lastMinute_ = minute;
+        return false;
+    }
+    if (minute == lastMinute_)
+        return false;
+    lastMinute_ = minute;
+    // A clock set to the middle of a minute waits for the next one.
+    return s.clock.second == 0;
+}
+
+Group GroupEncoder::next(const RdsState& s)
+{
+    advancePs(s);
+    Group g;
+    if (minuteDue(s)) {
+        g = group4A(s);
+    } else {
+        g = slot_ == 2 ? group2A(s) : group0A(s);
+        slot_ = (slot_ + 1) % 3;
+    }
+    g.blocks[0] = s.pi;
+    ++psShown_;
+    ++count_;
+    return g;
+}
+
+Group GroupEncoder::group0A(const RdsState& s)
+{
+    Group g;
+    const int seg = psSegment_;
+    psSegment_ = (psSegment_ + 1) % 4;
+    const int diBit = (s.di >> (3 - seg)) & 1;  // d3 goes with segment 0, d0 with segment 3
+    g.blocks[1] = static_cast<std::uint16_t>(block2(s, 0) | (s.ta ? 1 : 0) << 4 | (s.music ? 1 : 0) << 3 |
+                                             diBit << 2 | seg);
+    const std::vector<std::uint8_t> af = afMethodA(s.afCodes);
+    const std::size_t pair = afPair_++ % (af.size() / 2);
+    g.blocks[2] = static_cast<std::uint16_t>(af[2 * pair] << 8 | af[2 * pair + 1]);
+    PsField field;
+    field.fill(' ');
+    if (!s.psFields.empty())
+        field = s.psFields[psIndex_];
+    g.blocks[3] = static_cast<std::uint16_t>(field[2 * seg] << 8 | field[2 * seg + 1]);
+    return g;
+}
+
+Group GroupEncoder::group2A(const RdsState& s)
+{
+    const std::string text = radioTextOnAir(s.radioText);
+    if (!rtStarted_ || text != rtOnAir_) {
+        if (rtStarted_)
+            rtAB_ = !rtAB_;
+        rtStarted_ = true;
+        rtOnAir_ = text;
+        rtSegment_ = 0;
+    }
+    const int segments = text.size() < 64 ? static_cast<int>(text.size() + 1 + 3) / 4 : 16;
+    std::string chars = text;
+    if (chars.size() < 64)
+        chars += '\r';
+    chars.resize(static_cast<std::size_t>(segments) * 4, ' ');
+    const int seg = rtSegment_;
+    rtSegment_ = (rtSegment_ + 1) % segments;
+    auto at = [&](int i) { return static_cast<std::uint8_t>(chars[static_cast<std::size_t>(i)]); };
+    Group g;
+    g.blocks[1] = static_cast<std::uint16_t>(block2(s, 2) | (rtAB_ ? 1 : 0) << 4 | seg);
+    g.blocks[2] = static_cast<std::uint16_t>(at(4 * seg) << 8 | at(4 * seg + 1));
+    g.blocks[3] = static_cast<std::uint16_t>(at(4 * seg + 2) << 8 | at(4 * seg + 3));
+    return g;
+}
+
+Group GroupEncoder::group4A(const RdsState& s) const
+{
+    // The group carries UTC and the offset to local time; the coder's clock
+    // keeps local time. The offset field holds up to 31 half hours.
+    const int offset = std::clamp(s.localOffset, -31, 31);
+    const chr::sys_days localDay{chr::year{s.clock.year} / chr::month{static_cast<unsigned>(s.clock.month)} /
+                                 chr::day{static_cast<unsigned>(s.clock.day)}};
+    const chr::sys_seconds utc =
+        localDay + chr::hours{s.clock.hour} + chr::minutes{s.clock.minute} - chr::minutes{30 * offset};
+    const chr::sys_days utcDay = chr::floor<chr::days>(utc);
+    const chr::hh_mm_ss<chr::seconds> time{utc - utcDay};
+    const chr::sys_days mjdEpoch{chr::year{1858} / chr::November / chr::day{17}};
+    const auto mjd = static_cast<std::uint32_t>((utcDay - mjdEpoch).count());
+    const auto hour = static_cast<std::uint32_t>(time.hours().count());
+    const auto minute = static_cast<std::uint32_t>(time.minutes().count());
+    Group g;
+    g.blocks[1] = static_cast<std::uint16_t>(block2(s, 4) | ((mjd >> 15) & 3));
+    g.blocks[2] = static_cast<std::uint16_t>((mjd & 0x7FFF) << 1 | hour >> 4);
+    g.blocks[3] = static_cast<std::uint16_t>((hour & 0xF) << 12 | minute << 6 | (offset < 0 ? 1 : 0) << 5 |
+                                             std::abs(offset));
+    return g;
+}
+
+}  // namespace rds

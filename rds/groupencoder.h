@@ -1,0 +1,81 @@
+// GroupEncoder: the groups a coder broadcasts, one after another, from its
+// state at the moment each group begins.
+//
+// The schedule repeats 0A, 0A, 2A: two thirds of the groups carry the PS
+// name and the AF list (a PS of four segments is complete in six groups,
+// about half a second), one third the radiotext (64 characters in 16 groups,
+// under five seconds). A 4A group with the clock time takes the place of the
+// next group of the schedule when a new minute begins (the first group whose
+// clock reads a new minute at second 0), and the schedule then goes on where
+// it was. There is no 4A before the coder knows the minute it is in.
+//
+// PS fields: the field on the air stays for psGroups groups of any type and
+// then the next one follows, from its first segment; with psGroups 0 the
+// field stays. restartPs() starts the sequence again (new names or texts):
+// the group that was under way when they came counts as the first group of
+// the first field, as it does when a held field is released. So the field
+// moves on at most psGroups group times after the event, never later.
+//
+// Radiotext: the text on the air (trailing blanks do not count) goes out in
+// as many segments as it needs; a text shorter than 64 characters ends with
+// 0x0D and blanks. Whenever the text on the air changes, the text A/B bit
+// toggles, so that receivers clear their display, and the text starts again
+// at segment 0.
+//
+// Nothing here knows time: the caller asks for the next group when it is
+// due, with the state of that moment (groupclock.h says when).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "rds/group.h"
+#include "rds/rdsstate.h"
+
+namespace rds {
+
+class GroupEncoder {
+public:
+    Group next(const RdsState& s);
+
+    void restartPs();
+    // The index of the PS field now on the air (into the state's psFields).
+    std::size_t psIndex() const { return psIndex_; }
+    // How many more groups carry the current field before the group that
+    // brings the next one; -1 when the field does not move (held, or fewer
+    // than two fields).
+    long groupsBeforePsChange(const RdsState& s) const;
+
+    std::uint64_t groupsSent() const { return count_; }
+    bool textAB() const { return rtAB_; }
+
+private:
+    Group group0A(const RdsState& s);
+    Group group2A(const RdsState& s);
+    Group group4A(const RdsState& s) const;
+    std::uint16_t block2(const RdsState& s, int type) const;
+    void advancePs(const RdsState& s);
+    bool minuteDue(const RdsState& s);
+
+    std::uint64_t count_ = 0;
+    int slot_ = 0;  // place in the 0A, 0A, 2A cycle
+
+    std::size_t psIndex_ = 0;
+    std::uint32_t psShown_ = 0;  // groups the current field has been on the air
+    int psSegment_ = 0;
+    std::size_t afPair_ = 0;
+
+    bool rtStarted_ = false;
+    std::string rtOnAir_;
+    bool rtAB_ = false;
+    int rtSegment_ = 0;
+
+    bool minuteKnown_ = false;
+    RdsClock lastMinute_;
+};
+
+// The text of a radiotext as the encoder sees it: at most 64 characters,
+// trailing blanks removed.
+std::string radioTextOnAir(const std::string& text);
+
+}  // namespace rds

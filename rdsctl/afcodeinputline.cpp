@@ -1,0 +1,113 @@
+#include "rdsctl/afcodeinputline.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "rdsctl/afeditcommands.h"
+#include "tv/tgroup.h"
+
+namespace {
+
+constexpr std::int16_t filler = 205;
+constexpr std::int16_t numBase = 224;
+constexpr std::int16_t maxNum = 25;
+constexpr std::int16_t lfMf = 250;
+
+bool isPrintableNonDigit(uchar ch)
+{
+    return ch >= ' ' && ch != 0x7F && !(ch >= '0' && ch <= '9');
+}
+
+// The text's value: its decimal digits, or -1 for an empty text.
+int valueOf(const char* text)
+{
+    if (*text == '\0')
+        return -1;
+    int v = 0;
+    for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
+        v = v * 10 + (*p - '0');
+    return v;
+}
+
+}  // namespace
+
+AfCodeInputLine::AfCodeInputLine(short x, short y) : TInputLine(TRect(x, y, x + 6, y + 1), 4)
+{
+    eventMask |= 0xFF00;
+    options |= ofPostProcess;
+}
+
+AfCodeInputLine::~AfCodeInputLine() = default;
+
+void AfCodeInputLine::offer()
+{
+    deliverEvent(owner, evBroadcast, cmAfCode, afCodeInfo(code, afKeepContext));
+}
+
+void AfCodeInputLine::setCode(std::int16_t n)
+{
+    if (n == code)
+        return;
+    code = n;
+    char text[8] = "";
+    if (n >= 0 && n <= 255)
+        std::snprintf(text, sizeof text, "%d", n);
+    setData(text);  // copies up to maxLen characters and selects them all
+    offer();
+}
+
+void AfCodeInputLine::handleEvent(TEvent& event)
+{
+    const bool focusedPhase = owner == nullptr || owner->phase == phFocused;
+    if (focusedPhase) {
+        if (event.what == evKeyDown && isPrintableNonDigit(event.keyDown.charScan.charCode))
+            return;  // a button's hot letter, perhaps
+        const std::string before(data, std::min<std::size_t>(std::strlen(data), 20));
+        TInputLine::handleEvent(event);
+        if (before != data) {
+            const int v = valueOf(data);
+            if (v > 255) {
+                std::strcpy(data, before.c_str());
+                selectAll(True);
+            } else {
+                code = static_cast<std::int16_t>(v);
+                offer();
+            }
+        }
+    }
+    if ((event.what & evMessage) == 0)
+        return;
+    if (!focusedPhase) {
+        TInputLine::handleEvent(event);
+        if (event.what == evNothing)
+            return;
+    }
+
+    switch (event.message.command) {
+    case cmAfCode:
+        setCode(afInfoCode(event.message.infoLong));
+        break;
+    case cmAfFiller:
+        setCode(filler);
+        clearEvent(event);
+        break;
+    case cmAfLfMf:
+        setCode(lfMf);
+        clearEvent(event);
+        break;
+    case cmAfPlus25:
+    case cmAfPlus50:
+    case cmAfPlus75:
+        setCode(static_cast<std::int16_t>(253 + (event.message.command - cmAfPlus25)));
+        clearEvent(event);
+        break;
+    case cmAfNum:
+        if (code >= 0 && code <= maxNum)
+            setCode(static_cast<std::int16_t>(code + numBase));
+        clearEvent(event);
+        break;
+    default:
+        break;
+    }
+}

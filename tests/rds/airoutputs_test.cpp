@@ -1,0 +1,161 @@
+// q47sim's outputs on the air, through the real files: the group text, the
+// WAV file with its sizes, a FIFO nobody reads, and the options that name
+// them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "coder/codermodel.h"
+#include "coder/q47simair.h"
+#include "coder/q47simoptions.h"
+#include "rds/groupclock.h"
+
+namespace {
+
+constexpr std::uint64_t secondNs = 1'000'000'000;
+
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char name[] = "/tmp/airtest.XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string file(const char* n) const { return path + "/" + n; }
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::uint32_t le32(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint8_t>(s[at]) | static_cast<std::uint8_t>(s[at + 1]) << 8 |
+           static_cast<std::uint8_t>(s[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24;
+}
+
+// Runs a coder for a while with the outputs attached, 10 ms a tick.
+void run(CoderModel& coder, AirOutputs& air, std::uint64_t from, std::uint64_t ns)
+{
+    for (std::uint64_t t = from; t <= from + ns; t += 10'000'000) {
+        coder.tick(t);
+        air.refresh(t);
+    }
+}
+
+TEST(AirOutputsTest, GroupTextAndWavFileFollowTheGroupsOnTheAir)
+{
+    TempDir dir;
+    Q47SimOptions o;
+    o.groups = dir.file("groups.txt");
+    o.mpx = dir.file("out.wav");
+    o.mpxFormat.rate = 192000;
+    CoderModel coder;
+    AirOutputs air;
+    ASSERT_EQ(air.open(o, "test"), "");
+    air.attach(coder.onAir());
+    run(coder, air, 0, secondNs);
+    coder.state().testSignal = 9;  // Test01: no group on the air
+    run(coder, air, secondNs + 10'000'000, secondNs / 2);
+    air.finish();
+
+    const std::uint64_t groups = coder.onAir().groupsSent();
+    std::istringstream text(slurp(o.groups));
+    std::string line;
+    std::uint64_t lines = 0, dashes = 0;
+    while (std::getline(text, line)) {
+        ++lines;
+        if (line == "---- ---- ---- ----")
+            ++dashes;
+        else
+            EXPECT_EQ(line.substr(0, 5), "D3A1 ") << line;
+    }
+    EXPECT_EQ(lines, groups);
+    EXPECT_GE(dashes, 5u);
+    EXPECT_LT(dashes, lines / 2);
+
+    // The WAV file got its true sizes when the stream ended: every bit is
+    // 3072/19 samples at 192 kHz, rounded up to the next sample at the end.
+    const std::string wav = slurp(o.mpx);
+    const std::uint64_t samples = (groups * 104 * 3072 + 18) / 19;
+    EXPECT_EQ(wav.size(), 44 + 2 * samples);
+    EXPECT_EQ(le32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+    EXPECT_EQ(le32(wav, 24), 192000u);
+}
+
+TEST(AirOutputsTest, AFifoWithoutAReaderNeverHoldsTheCoderUp)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("groups.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Q47SimOptions o;
+    o.mpx = fifo;  // about 440 kB a second: the pipe fills at once
+    CoderModel coder;
+    AirOutputs air;
+    ASSERT_EQ(air.open(o, "test"), "");
+    air.attach(coder.onAir());
+    run(coder, air, 0, 3 * secondNs);  // would block for good if a write waited
+    air.finish();
+    EXPECT_GT(coder.onAir().groupsSent(), 30u);
+}
+
+TEST(AirOutputsTest, AnOutputThatCannotBeOpenedIsNamed)
+{
+    Q47SimOptions o;
+    o.groups = "/nonexistent/dir/groups.txt";
+    AirOutputs air;
+    EXPECT_EQ(air.open(o, "test").rfind("--groups: open /nonexistent/dir/groups.txt: ", 0), 0u);
+}
+
+struct OptionCase {
+    std::vector<const char*> args;
+    std::string error;  // empty: accepted
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os)
+{
+    for (const char* a : c.args)
+        *os << a << ' ';
+}
+
+const OptionCase optionCases[] = {
+    {{"--groups", "-", "--mpx", "out.wav", "--mpx-format", "rawfloat", "--mpx-rate", "192000"}, ""},
+    {{"--receiver", "--mpx=-"}, "--mpx -: standard output is already taken"},
+    {{"--groups", "-", "--receiver"}, "--receiver: standard output is already taken"},
+    {{"--mpx-format", "mp3"}, "--mpx-format mp3: must be wav16, wavfloat, raw16 or rawfloat"},
+    {{"--mpx-rate", "44100"}, "--mpx-rate 44100: must be 228000 or 192000"},
+    {{"--groups", ""}, "--groups needs a path (or - for standard output)"},
+};
+
+class AirOptionsTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(AirOptionsTest, Parse)
+{
+    std::vector<const char*> argv{"q47sim"};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    Q47SimOptions o;
+    EXPECT_EQ(parseQ47SimOptions(static_cast<int>(argv.size()), argv.data(), o), GetParam().error);
+    if (GetParam().error.empty()) {
+        EXPECT_EQ(o.groups, "-");
+        EXPECT_TRUE(o.stdoutTaken());
+        EXPECT_TRUE(o.mpxFormat.raw && o.mpxFormat.floatSamples);
+        EXPECT_EQ(o.mpxFormat.rate, 192000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, AirOptionsTest, ::testing::ValuesIn(optionCases));
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The encoder's schedule and its groups, block by block.
+#include <gtest/gtest.h>
+
+#include "rds/afmethoda.h"
+#include "rds/groupclock.h"
+#include "rds/groupencoder.h"
+#include "tests/rds/rdsfixture.h"
+
+namespace {
+
+using rds::Group;
+
+std::vector<std::string> types(const std::vector<Group>& groups)
+{
+    std::vector<std::string> t;
+    for (const Group& g : groups)
+        t.push_back(rds::groupTypeName(g.typeIndex()));
+    return t;
+}
+
+TEST(GroupEncoderTest, FirstGroupCarriesPiFlagsNoAfAndTheFirstPsSegment)
+{
+    rds::RdsState s;
+    s.pi = 0xD3C1;
+    s.tp = true;
+    s.music = true;
+    s.psFields = {psField("HELLO")};
+    rds::GroupEncoder e;
+    EXPECT_EQ(rds::formatGroup(e.next(s)), "D3C1 0408 E0CD 4845");
+    EXPECT_EQ(rds::formatGroup(e.next(s)), "D3C1 0409 E0CD 4C4C");
+}
+
+TEST(GroupEncoderTest, TwoPsGroupsThenOneRadiotextGroup)
+{
+    rds::GroupEncoder e;
+    EXPECT_EQ(types(encode(e, fullState(), 7)), (std::vector<std::string>{"0A", "0A", "2A", "0A", "0A", "2A", "0A"}));
+}
+
+TEST(GroupEncoderTest, DecoderInformationGoesOutBitBySegmentD3First)
+{
+    rds::RdsState s = fullState();
+    s.di = 0x9;  // d3 and d0
+    rds::GroupEncoder e;
+    std::vector<int> bits;
+    for (const Group& g : encode(e, s, 6))
+        if (g.type() == 0)
+            bits.push_back((g.blocks[1] >> 2) & 1);
+    EXPECT_EQ(bits, (std::vector<int>{1, 0, 0, 1}));  // segments 0..3
+}
+
+TEST(GroupEncoderTest, PsFieldsRotateEveryGroupsPerChangeAndStartAtSegmentZero)
+{
+    rds::RdsState s = fullState();
+    s.psFields = {psField("ONE"), psField("TWO"), psField("THREE")};
+    s.psGroups = 2;
+    rds::GroupEncoder e;
+    std::vector<int> index, segments;
+    for (int i = 0; i < 7; ++i) {
+        const Group g = e.next(s);
+        index.push_back(static_cast<int>(e.psIndex()));
+        segments.push_back(g.type() == 0 ? g.blocks[1] & 3 : -1);
+    }
+    EXPECT_EQ(index, (std::vector<int>{0, 0, 1, 1, 2, 2, 0}));
+    EXPECT_EQ(segments, (std::vector<int>{0, 1, -1, 0, 0, -1, 0}));
+}
+
+TEST(GroupEncoderTest, RestartCountsTheGroupUnderWayAsTheFirst)
+{
+    rds::RdsState s = fullState();
+    s.psFields = {psField("ONE"), psField("TWO")};
+    s.psGroups = 5;
+    rds::GroupEncoder e;
+    encode(e, s, 6);
+    EXPECT_EQ(e.psIndex(), 1u);
+    e.restartPs();
+    EXPECT_EQ(e.psIndex(), 0u);
+    EXPECT_EQ(e.groupsBeforePsChange(s), 4);
+    std::vector<int> index;
+    for (int i = 0; i < 6; ++i) {
+        e.next(s);
+        index.push_back(static_cast<int>(e.psIndex()));
+    }
+    EXPECT_EQ(index, (std::vector<int>{0, 0, 0, 0, 1, 1}));
+}
+
+TEST(GroupEncoderTest, GroupsPerChangeZeroHoldsTheFieldUntilReleased)
+{
+    rds::RdsState s = fullState();
+    s.psFields = {psField("ONE"), psField("TWO")};
+    s.psGroups = 0;
+    rds::GroupEncoder e;
+    encode(e, s, 50);
+    EXPECT_EQ(e.psIndex(), 0u);
+    EXPECT_EQ(e.groupsBeforePsChange(s), -1);
+    s.psGroups = 3;
+    // The group under way at the release counts as the first of three.
+    EXPECT_EQ(e.groupsBeforePsChange(s), 2);
+    encode(e, s, 2);
+    EXPECT_EQ(e.psIndex(), 0u);
+    encode(e, s, 1);
+    EXPECT_EQ(e.psIndex(), 1u);
+}
+
+TEST(GroupEncoderTest, AfPairsGoRoundInBlockThree)
+{
+    rds::RdsState s = fullState();
+    s.afCodes = {1, 2, 3};
+    rds::GroupEncoder e;
+    std::vector<std::uint16_t> pairs;
+    for (const Group& g : encode(e, s, 9))
+        if (g.type() == 0)
+            pairs.push_back(g.blocks[2]);
+    EXPECT_EQ(pairs, (std::vector<std::uint16_t>{0xE301, 0x0203, 0xE301, 0x0203, 0xE301, 0x0203}));
+}
+
+struct AfCase {
+    const char* name;
+    std::vector<std::uint8_t> codes;
+    std::vector<std::uint8_t> list;
+};
+
+void PrintTo(const AfCase& c, std::ostream* os) { *os << c.name; }
+
+const AfCase afCases[] = {
+    {"empty", {}, {224, 205}},
+    {"one", {1}, {225, 1}},
+    {"two: a filler closes the pair", {1, 2}, {226, 1, 2, 205}},
+    {"operator's count and filler codes are rebuilt", {227, 1, 2, 3, 205}, {227, 1, 2, 3}},
+    {"LF/MF after the VHF ones", {250, 16, 1}, {226, 1, 250, 16}},
+    {"a filler before LF/MF", {1, 2, 250, 16}, {227, 1, 2, 205, 250, 16}},
+    {"offsets, unassigned codes, a marker at the end dropped", {253, 1, 0, 210, 251, 2, 250}, {226, 1, 2, 205}},
+    {"more than 25 cut", std::vector<std::uint8_t>(30, 7), [] {
+         std::vector<std::uint8_t> l{249};
+         l.insert(l.end(), 25, 7);
+         return l;
+     }()},
+};
+
+class AfMethodATest : public ::testing::TestWithParam<AfCase> {};
+
+TEST_P(AfMethodATest, BuildsTheList)
+{
+    EXPECT_EQ(rds::afMethodA(GetParam().codes), GetParam().list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AfMethodATest, ::testing::ValuesIn(afCases));
+
+std::vector<std::string> radiotextGroups(rds::GroupEncoder& e, const rds::RdsState& s, int n)
+{
+    std::vector<std::string> out;
+    for (const Group& g : encode(e, s, n))
+        if (g.type() == 2)
+            out.push_back(rds::formatGroup(g).substr(5));
+    return out;
+}
+
+TEST(GroupEncoderTest, RadiotextEndsWithCarriageReturnAndTogglesAbOnChange)
+{
+    rds::RdsState s = fullState();
+    s.radioText = "HELLO" + std::string(27, ' ');
+    rds::GroupEncoder e;
+    // 2A, TP, PTY 10, A/B 0: "HELL", "O\r  ", and again.
+    EXPECT_EQ(radiotextGroups(e, s, 9), (std::vector<std::string>{"2540 4845 4C4C", "2541 4F0D 2020", "2540 4845 4C4C"}));
+    s.radioText = "HELLO";  // the same text without the blanks: no change
+    EXPECT_EQ(radiotextGroups(e, s, 3), (std::vector<std::string>{"2541 4F0D 2020"}));
+    s.radioText = "BYE";
+    EXPECT_EQ(radiotextGroups(e, s, 6), (std::vector<std::string>{"2550 4259 450D", "2550 4259 450D"}));
+    s.radioText = std::string(64, 'X');
+    const std::vector<std::string> full = radiotextGroups(e, s, 48);
+    ASSERT_EQ(full.size(), 16u);
+    EXPECT_EQ(full.front(), "2540 5858 5858");
+    EXPECT_EQ(full.back(), "254F 5858 5858");
+}
+
+TEST(GroupEncoderTest, ClockTimeAtTheStartOfEachMinuteOnly)
+{
+    rds::RdsState s = fullState();
+    s.clock = {1999, 12, 31, 23, 58, 59};
+    rds::GroupEncoder e;
+    encode(e, s, 3);
+    s.clock.minute = 59;
+    s.clock.second = 0;
+    const Group ct = e.next(s);
+    // 22:59 UTC on 31 December 1999 (MJD 51543), local time UTC+1.
+    ASSERT_EQ(rds::groupTypeName(ct.typeIndex()), "4A");
+    EXPECT_EQ(rds::formatGroup(ct), "D3C1 4541 " + [] {
+        char t[16];
+        std::snprintf(t, sizeof t, "%04X %04X", (51543 & 0x7FFF) << 1 | 22 >> 4, (22 & 15) << 12 | 59 << 6 | 2);
+        return std::string(t);
+    }());
+    EXPECT_EQ((ct.blocks[1] & 3), 51543 >> 15);
+    // The schedule goes on where it was (the third group was a 2A).
+    EXPECT_EQ(types(encode(e, s, 3)), (std::vector<std::string>{"0A", "0A", "2A"}));
+    // A clock set to the middle of a minute waits for the next one.
+    s.clock = {2024, 6, 1, 12, 30, 17};
+    for (const Group& g : encode(e, s, 20))
+        EXPECT_NE(g.type(), 4);
+    s.localOffset = -9;  // UTC-4:30
+    s.clock = {2024, 6, 1, 12, 31, 0};
+    const Group west = e.next(s);
+    ASSERT_EQ(west.type(), 4);
+    EXPECT_EQ(west.blocks[3] & 0x3F, 0x20 | 9);
+    EXPECT_EQ(west.blocks[3] >> 12 | (west.blocks[2] & 1) << 4, 17);  // 12:31 local is 17:01 UTC
+}
+
+TEST(GroupClockTest, ElevenPointFourGroupsASecondExactly)
+{
+    EXPECT_EQ(rds::groupStartNs(1), 87578947u);
+    EXPECT_EQ(rds::groupStartNs(2375), 208'000'000'000u);
+    EXPECT_EQ(rds::groupsBegunBy(0), 1u);
+    EXPECT_EQ(rds::groupsBegunBy(87578946), 1u);
+    EXPECT_EQ(rds::groupsBegunBy(87578947), 2u);
+    // A year on, without drift or overflow.
+    const std::uint64_t year = 365ull * 86400 * 1'000'000'000;
+    const std::uint64_t k = rds::groupsBegunBy(year);
+    EXPECT_LE(rds::groupStartNs(k - 1), year);
+    EXPECT_GT(rds::groupStartNs(k), year);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The signal: the modulator's output through our demodulator, clean and
+// with noise; its level, its phase against the pilot, the test patterns,
+// and the sample formats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "rds/demodulator.h"
+#include "rds/groupbits.h"
+#include "rds/sampleformat.h"
+#include "tests/rds/rdsfixture.h"
+
+namespace {
+
+std::vector<rds::Group> someGroups(int n)
+{
+    rds::GroupEncoder e;
+    return encode(e, fullState(), n);
+}
+
+void expectFullStateShown(const rds::ReceiverView& v)
+{
+    EXPECT_EQ(v.pi, 0xD3C1);
+    EXPECT_EQ(v.ps, "HELLO   ");
+    EXPECT_EQ(v.radioText, "NEWS AT NINE");
+    EXPECT_EQ(v.pty, 10);
+    EXPECT_EQ(v.tp, true);
+    EXPECT_EQ(v.music, true);
+    EXPECT_EQ(v.di, 1);
+    EXPECT_EQ(v.af, (std::vector<rds::AfFrequency>{{false, 1}, {false, 100}, {false, 204}}));
+}
+
+class SignalRateTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalRateTest, ACleanSignalDecodesWhole)
+{
+    const std::vector<rds::Group> groups = someGroups(60);
+    const rds::Receiver rx = receiveSignal(modulate(groups, GetParam(), {}), GetParam());
+    expectFullStateShown(rx.view());
+    EXPECT_EQ(rx.counts().incomplete, 0u);
+    // The filter's delay holds back the last bits; the rest all came through.
+    EXPECT_GE(rx.counts().groups, groups.size() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SignalRateTest, ::testing::Values(192000, 228000));
+
+TEST(SignalTest, WithNoiseErrorsAreDetectedAndNeverShown)
+{
+    const int rate = 228000;
+    std::vector<float> signal = modulate(someGroups(400), rate, {1000, 1760, rds::TestPattern::none});
+    std::mt19937 rng(5);
+    std::normal_distribution<float> noise(0, 0.55f);
+    for (float& x : signal)
+        x += noise(rng);
+    const rds::ReceiverView truth = receiveSignal(modulate(someGroups(60), rate, {}), rate).view();
+    int checked = 0;
+    const rds::Receiver rx = receiveSignal(signal, rate, [&](const rds::Receiver& r) {
+        // Every field, once shown, is the true one.
+        const rds::ReceiverView& v = r.view();
+        ++checked;
+        if (v.pi) {
+            EXPECT_EQ(v.pi, truth.pi);
+        }
+        if (v.ps) {
+            EXPECT_EQ(v.ps, truth.ps);
+        }
+        if (v.radioText) {
+            EXPECT_EQ(v.radioText, truth.radioText);
+        }
+        if (v.pty) {
+            EXPECT_EQ(v.pty, truth.pty);
+        }
+        if (v.tp) {
+            EXPECT_EQ(v.tp, truth.tp);
+        }
+        if (v.ta) {
+            EXPECT_EQ(v.ta, truth.ta);
+        }
+        if (v.music) {
+            EXPECT_EQ(v.music, truth.music);
+        }
+        if (v.di) {
+            EXPECT_EQ(v.di, truth.di);
+        }
+        if (v.af) {
+            EXPECT_EQ(v.af, truth.af);
+        }
+    });
+    EXPECT_GT(checked, 300);
+    // The noise did damage blocks, and the fields still all came through.
+    EXPECT_GT(rx.counts().incomplete, 10u);
+    expectFullStateShown(rx.view());
+}
+
+double rms(const std::vector<float>& x)
+{
+    double sum = 0;
+    for (float v : x)
+        sum += double(v) * v;
+    return std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+TEST(SignalTest, AmplitudeSetsTheLevelInHalfMillivoltsPeakToPeak)
+{
+    const std::vector<rds::Group> groups = someGroups(30);
+    const std::vector<float> a3000 = modulate(groups, 228000, {3000, 1760, rds::TestPattern::none});
+    const std::vector<float> a3512 = modulate(groups, 228000, {3512, 1760, rds::TestPattern::none});
+    // "Amp 512" from 3000: the level grows by 512 units, 3512/3000.
+    EXPECT_NEAR(rms(a3512) / rms(a3000), 3512.0 / 3000.0, 1e-4);
+    // 4095 units are 2.0475 V peak-to-peak; full scale is 1.024 V peak.
+    EXPECT_DOUBLE_EQ(rds::Modulator::peakVolts(4095), 1.02375);
+    EXPECT_DOUBLE_EQ(rds::Modulator::peakVolts(5000), 1.02375);
+    float peak = 0;
+    for (float v : modulate(groups, 228000, {4095, 1760, rds::TestPattern::none}))
+        peak = std::max(peak, std::abs(v));
+    EXPECT_LE(peak, 1.02375 / 1.024 + 1e-6);
+    EXPECT_GT(peak, 0.8 * 1.02375 / 1.024);
+    EXPECT_EQ(rms(modulate(groups, 228000, {0, 1760, rds::TestPattern::none})), 0.0);
+}
+
+// The carrier's angle against the pilot's third harmonic: the signal's
+// correlation with the in-phase and quadrature signals of the same bits.
+double measuredDegrees(std::uint16_t phaseWord)
+{
+    const std::vector<rds::Group> groups = someGroups(12);
+    const std::vector<float> x = modulate(groups, 228000, {2000, phaseWord, rds::TestPattern::none});
+    const std::vector<float> i = modulate(groups, 228000, {2000, 1760, rds::TestPattern::none});
+    const std::vector<float> q = modulate(groups, 228000, {2000, 1760 + 55, rds::TestPattern::none});
+    double ci = 0, cq = 0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        ci += double(x[n]) * i[n];
+        cq += double(x[n]) * q[n];
+    }
+    return std::atan2(cq, ci) * 180 / std::numbers::pi;
+}
+
+TEST(SignalTest, ThePhaseWordTurnsTheCarrier220CountsATurn)
+{
+    const struct {
+        std::uint16_t word;
+        double degrees;
+    } cases[] = {{1760, 0}, {1815, 90}, {1705, -90}, {1870, 180}, {1980, 0}, {1777, 17 * 360.0 / 220}};
+    for (const auto& c : cases) {
+        double d = measuredDegrees(c.word) - c.degrees;
+        d -= 360 * std::round(d / 360);
+        EXPECT_NEAR(d, 0, 0.5) << c.word;
+    }
+}
+
+TEST(SignalTest, TheCarrierTurningOnTheAirIsFollowed)
+{
+    const std::vector<rds::Group> groups = someGroups(80);
+    rds::Modulator m(192000);
+    std::vector<float> x;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        m.group(rds::groupToBits(groups[g]), {2000, static_cast<std::uint16_t>(1760 + 55 * (g / 20)), {}}, x);
+    const rds::Receiver rx = receiveSignal(x, 192000);
+    expectFullStateShown(rx.view());
+    EXPECT_LE(rx.counts().incomplete, 3u);  // a turn by 90 degrees may cost a block
+}
+
+struct PatternCase {
+    rds::TestPattern pattern;
+    int periodBits;  // of the signal
+    std::vector<std::uint8_t> bits;  // the data bits a receiver takes
+};
+
+TEST(SignalTest, TestPatternsReplaceTheData)
+{
+    const PatternCase cases[] = {
+        {rds::TestPattern::zeros, 1, {0, 0, 0, 0}},
+        {rds::TestPattern::ones, 2, {1, 1, 1, 1}},
+        {rds::TestPattern::alternating, 4, {0, 1, 0, 1}},
+    };
+    const int rate = 228000;  // 192 samples a bit
+    for (const PatternCase& c : cases) {
+        const std::vector<float> x = modulate(someGroups(4), rate, {2000, 1760, c.pattern});
+        // Past the filter's start, the signal repeats with the pattern's period and no shorter one.
+        const std::size_t from = 20 * 192;
+        auto repeats = [&](std::size_t period) {
+            for (std::size_t n = from; n + period < x.size(); ++n)
+                if (std::abs(x[n] - x[n + period]) > 1e-5)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(repeats(192u * static_cast<std::size_t>(c.periodBits))) << c.periodBits;
+        if (c.periodBits > 1) {
+            EXPECT_FALSE(repeats(192u * static_cast<std::size_t>(c.periodBits) / 2)) << c.periodBits;
+        }
+        rds::Demodulator d(rate);
+        std::vector<std::uint8_t> bits;
+        d.samples(x.data(), x.size(), bits);
+        ASSERT_GT(bits.size(), 100u);
+        // Away from the start (the filter's delay), in the pattern's phase.
+        std::vector<std::uint8_t> seen(bits.begin() + 40, bits.begin() + 44);
+        if (c.pattern == rds::TestPattern::alternating && seen[0] == 1)
+            seen.assign(bits.begin() + 41, bits.begin() + 45);
+        EXPECT_EQ(seen, c.bits);
+    }
+}
+
+TEST(SampleFormatTest, WavHeadersAndSamples)
+{
+    rds::SampleFormat f;
+    ASSERT_TRUE(rds::parseSampleKind("wav16", f));
+    f.rate = 192000;
+    const std::vector<std::uint8_t> h = rds::wavHeader(f, 1000);
+    ASSERT_EQ(h.size(), 44u);
+    EXPECT_EQ(std::string(h.begin(), h.begin() + 4), "RIFF");
+    EXPECT_EQ(h[4] | h[5] << 8, 1036);
+    EXPECT_EQ(h[20], 1);                          // PCM
+    EXPECT_EQ(h[24] | h[25] << 8 | h[26] << 16, 192000);
+    EXPECT_EQ(h[34], 16);                         // bits a sample
+    EXPECT_EQ(h[40] | h[41] << 8, 1000);
+    // A stream of unknown length says so with the largest sizes.
+    const std::vector<std::uint8_t> open = rds::wavHeader(f, ~0ull);
+    EXPECT_EQ(open[4] & open[5] & open[6] & open[7], 0xFF);
+
+    std::vector<std::uint8_t> bytes;
+    rds::encodeSamples({1.0f, -1.0f, 0.5f, 2.0f}, f, bytes);
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xFF, 0x7F, 0x01, 0x80, 0x00, 0x40, 0xFF, 0x7F}));
+
+    ASSERT_TRUE(rds::parseSampleKind("rawfloat", f));
+    EXPECT_TRUE(f.raw && f.floatSamples);
+    bytes.clear();
+    rds::encodeSamples({1.0f}, f, bytes);
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x00, 0x00, 0x80, 0x3F}));
+    EXPECT_FALSE(rds::parseSampleKind("mp3", f));
+}
+
+}  // namespace

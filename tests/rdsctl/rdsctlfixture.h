@@ -1,0 +1,119 @@
+// rdsctl as the operator meets it, on the in-memory screen: the real shell
+// with its permanent windows, and (once connect() is called) the program's
+// own link to the simulated coder on pc's test clock (tests/views/windowlink.h).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/commnotice.h"
+#include "link/commtask.h"
+#include "rdsctl/rdscontrolapp.h"
+#include "tests/views/windowlink.h"
+#include "tv/backends/memorybackend.h"
+#include "tv/tdesktop.h"
+#include "tv/tscreen.h"
+#include "tv/tsignals.h"
+#include "tv/twindow.h"
+
+class RdsctlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TSignals::clear();
+        TMemoryBackend::nextSize = {80, 25};
+        app = std::make_unique<RdsControlApp>();
+        be = TMemoryBackend::current();
+    }
+    void TearDown() override
+    {
+        if (link) {
+            EXPECT_TRUE(link->finish(*app)) << "the queue did not empty";
+            link.reset();
+        }
+        app.reset();
+    }
+
+    // The permanent window with this help context, as its class.
+    template <class W>
+    W* window(ushort helpCtx)
+    {
+        TView* v = TProgram::deskTop->first();
+        for (int i = 0; v != nullptr && i < 64; ++i, v = v->nextView())
+            if (auto* w = dynamic_cast<TWindow*>(v); w != nullptr && w->helpCtx == helpCtx)
+                return dynamic_cast<W*>(w);
+        return nullptr;
+    }
+
+    // The coder on the line, its state as given, and a cycle completed.
+    void connect(const std::function<void(CoderState&)>& setUp = nullptr)
+    {
+        link = std::make_unique<WindowLink>();
+        if (setUp)
+            setUp(link->coder().state());
+        ASSERT_TRUE(link->settle(*app));
+    }
+    // Runs until n more command frames have gone out; returns them.
+    std::vector<Bytes> commands(std::size_t n)
+    {
+        std::vector<Bytes> got;
+        EXPECT_TRUE(link->run(*app, [&] {
+            for (Bytes& c : link->takeCommands())
+                got.push_back(std::move(c));
+            return got.size() >= n;
+        })) << "only " << got.size() << " of " << n << " frames went out";
+        return got;
+    }
+    // Some cycles more, and the frames they carried.
+    std::vector<Bytes> commandsIn(int cycles)
+    {
+        EXPECT_TRUE(link->runCycles(*app, cycles));
+        return link->takeCommands();
+    }
+    // As the task does it: to the application, never cleared by anyone.
+    void reply(std::uint16_t code, void* data = nullptr)
+    {
+        CommNotice n{code, data};
+        EXPECT_EQ(message(app.get(), evBroadcast, cmCommReply, &n), nullptr) << "broadcast cleared";
+    }
+    void extReply(std::uint16_t subCode, void* data)
+    {
+        CommNotice n{subCode, data};
+        EXPECT_EQ(message(app.get(), evBroadcast, cmCommExtReply, &n), nullptr) << "broadcast cleared";
+    }
+    void cycleStarts()
+    {
+        CommNotice n{1, nullptr};
+        message(app.get(), evBroadcast, cmCommState, &n);
+    }
+    // Brings a window to the front as its menu item does.
+    void show(ushort command) { message(app.get(), evCommand, command, nullptr); }
+
+    std::string text(int x, int y, int len)
+    {
+        TScreen::flush();
+        return be->text(x, y, len);
+    }
+    void click(int x, int y) { be->click({static_cast<short>(x), static_cast<short>(y)}); }
+
+    std::unique_ptr<RdsControlApp> app;
+    TMemoryBackend* be = nullptr;
+    std::unique_ptr<WindowLink> link;
+};
+
+inline Bytes bytes(std::initializer_list<int> list)
+{
+    Bytes b;
+    for (int v : list)
+        b.push_back(static_cast<std::uint8_t>(v));
+    return b;
+}
+
+inline Bytes operator+(Bytes a, const std::string& s)
+{
+    a.insert(a.end(), s.begin(), s.end());
+    return a;
+}

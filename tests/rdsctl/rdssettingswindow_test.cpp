@@ -1,0 +1,246 @@
+// The RDS settings window in the shell: its read-outs of the coder's
+// reports, and the frames that "~S~end" puts on the line, against the
+// program's own link to the simulated coder.
+#include "rdsctl/rdssettingswindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "rdsctl/aflistdata.h"
+#include "rdsctl/aflistview.h"
+#include "rdsctl/commands.h"
+#include "tests/rdsctl/rdsctlfixture.h"
+#include "tv/tcheckboxes.h"
+#include "tv/tkeys.h"
+#include "views/numericinputline.h"
+#include "views/shellcommands.h"
+
+namespace {
+
+using Codes = std::vector<std::uint8_t>;
+
+Bytes afFrame(const Codes& codes)
+{
+    Bytes b = bytes({0x00, 0x01, static_cast<int>(codes.size() >> 8), static_cast<int>(codes.size() & 0xFF)});
+    b.insert(b.end(), codes.begin(), codes.end());
+    return b;
+}
+
+AfListData afList(const Codes& codes)
+{
+    AfListData d{};
+    d.count = static_cast<std::uint16_t>(codes.size());
+    std::copy(codes.begin(), codes.end(), d.codes);
+    return d;
+}
+
+Codes codesOf(const AfListView* l)
+{
+    return Codes(l->codes, l->codes + l->count);
+}
+
+// The dialog's point (x, y) is the screen's (x + 1, y + 3).
+class SettingsTest : public RdsctlTest {
+protected:
+    void SetUp() override
+    {
+        RdsctlTest::SetUp();
+        win = window<RdsSettingsWindow>(cmShowSettings);
+        ASSERT_NE(win, nullptr);
+        show(cmShowSettings);
+    }
+    std::string shown(int x, int y, int len) { return text(x + 1, y + 3, len); }
+    void clickAt(int x, int y) { click(x + 1, y + 3); }
+    std::string piReadout() { return shown(51, 1, 4); }
+    std::string ltdReadout() { return shown(65, 5, 6); }
+    std::string tpIndicator() { return shown(58, 3, 3); }
+    std::string diIndicator(int i) { return shown(28, 2 + i, 3); }
+    // Item i's text in the coder's list (rows 8..11, 8 cells a column).
+    std::string coderCell(int i) { return shown(12 + 8 * (i / 4), 8 + i % 4, 6); }
+    void send() { message(win, evCommand, cmSend, nullptr); }
+    void reportList(const Codes& codes)
+    {
+        AfListData d = afList(codes);
+        reply(1, &d);
+    }
+
+    RdsSettingsWindow* win = nullptr;
+};
+
+TEST_F(SettingsTest, ShowsPlaceholdersUntilTheCoderReports)
+{
+    EXPECT_EQ(win->getBounds(), TRect(1, 2, 76, 21));
+    EXPECT_EQ(shown(30, 0, 14), " RDS Settings ");
+    EXPECT_EQ(piReadout(), "****");
+    EXPECT_EQ(ltdReadout(), "******");
+    EXPECT_EQ(tpIndicator(), "***");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(diIndicator(i), "***") << i;
+    EXPECT_EQ(win->piInput->value, 0u);
+    EXPECT_EQ(win->ltdInput->value, 0);
+    EXPECT_EQ(win->tpBox->value, 0);
+    EXPECT_EQ(win->diBoxes->value, 0);
+    EXPECT_EQ(win->afList->count, 0);
+    EXPECT_EQ(win->coderAfList->count, 0);
+    EXPECT_EQ(win->piInput->maxLen, 4) << "four hexadecimal digits to type";
+    EXPECT_EQ(win->ltdInput->maxLen, 3);
+}
+
+TEST_F(SettingsTest, ReportsShowInTheReadOutsAndOverwriteTheControls)
+{
+    std::uint16_t pi = 0x0A1F;
+    reply(3, &pi);
+    EXPECT_EQ(piReadout(), "a1f ");
+    EXPECT_EQ(win->piInput->value, 0x0A1Fu);
+    EXPECT_STREQ(win->piInput->data, "a1f");
+    pi = 0;
+    reply(3, &pi);
+    EXPECT_EQ(piReadout(), "0   ") << "no padding zeros";
+
+    std::uint16_t ltd = 0xFFFE;
+    reply(4, &ltd);
+    EXPECT_EQ(ltdReadout(), "-2    ");
+    EXPECT_EQ(win->ltdInput->value, -2);
+    EXPECT_STREQ(win->ltdInput->data, "-2");
+
+    reply(17);
+    EXPECT_EQ(tpIndicator(), "On ");
+    EXPECT_EQ(win->tpBox->value, 1);
+    reply(16);
+    EXPECT_EQ(tpIndicator(), "Off");
+    EXPECT_EQ(win->tpBox->value, 0);
+
+    reply(0xA5);
+    const char* expected[] = {"On ", "Off", "On ", "Off"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(diIndicator(i), expected[i]) << "d" << i;
+    EXPECT_EQ(win->diBoxes->value, 0b0101) << "Stereo (d0) and Compressed (d2)";
+    reply(0xA0);
+    EXPECT_EQ(win->diBoxes->value, 0);
+
+    // Not this window's.
+    reply(5, &pi);
+    reply(18);
+    EXPECT_EQ(tpIndicator(), "Off");
+    EXPECT_EQ(piReadout(), "0   ");
+}
+
+TEST_F(SettingsTest, SendBeforeAnyReportSendsTheFiveSettingsInOrder)
+{
+    link = std::make_unique<WindowLink>();
+    send();
+    const std::vector<Bytes> want = {
+        bytes({0x00, 0x03, 0x00, 0x00}),
+        bytes({0x00, 0x04, 0x00, 0x00}),
+        bytes({0x00, 0x10}),
+        bytes({0x00, 0xA0}),
+        bytes({0x00, 0x01, 0x00, 0x00}),
+    };
+    EXPECT_EQ(commands(5), want);
+    EXPECT_TRUE(commandsIn(3).empty()) << "sent once";
+}
+
+TEST_F(SettingsTest, TheControlsValuesGoOutAndTheCoderReportsThemBack)
+{
+    connect();
+    EXPECT_EQ(piReadout(), "d3a1");
+    EXPECT_EQ(diIndicator(0), "On ");
+    // A minus sign goes only at the start of the text.
+    clickAt(59, 5);
+    be->pushKey(kbCtrlY);
+    be->pushText("-2");
+    be->pushKey(kbAltI);
+    be->pushText("beef");
+    clickAt(36, 3);  // "Traffic Programme"
+    clickAt(3, 4);   // "Compressed (d2)"
+    be->pushKey(kbAltF);
+    be->pushText("1\r100\rf\r");
+    clickAt(66, 1);  // "Send"
+    const std::vector<Bytes> want = {
+        bytes({0x00, 0x03, 0xBE, 0xEF}),
+        bytes({0x00, 0x04, 0xFF, 0xFE}),
+        bytes({0x00, 0x11}),
+        bytes({0x00, 0xA5}),
+        afFrame({1, 100, 205}),
+    };
+    EXPECT_EQ(commands(5), want);
+
+    ASSERT_TRUE(link->run(*app, [&] { return win->coderAfList->count == 3 && piReadout() == "beef"; }));
+    EXPECT_EQ(codesOf(win->coderAfList), (Codes{1, 100, 205}));
+    EXPECT_EQ(ltdReadout(), "-2    ");
+    EXPECT_EQ(tpIndicator(), "On ");
+    EXPECT_EQ(diIndicator(2), "On ");
+    be->pushKey(kbEsc);  // the editor covers part of the coder's list
+    commandsIn(1);
+    EXPECT_EQ(coderCell(0), "1     ");
+    EXPECT_EQ(coderCell(1), "100   ");
+    EXPECT_EQ(coderCell(2), "Filler");
+}
+
+TEST_F(SettingsTest, SendTwiceBeforeTheTaskSendsGoesOutOnceWithTheNewestValues)
+{
+    connect();
+    send();
+    win->piInput->setValue(0x1234);
+    win->tpBox->press(0);
+    win->diBoxes->press(3);
+    AfListData second = afList({7, 8});
+    win->afList->setData(&second);
+    send();
+    const std::vector<Bytes> want = {
+        bytes({0x00, 0x03, 0x12, 0x34}),
+        bytes({0x00, 0x04, 0x00, 0x00}),
+        bytes({0x00, 0x11}),
+        bytes({0x00, 0xA9}),  // d0 as reported, d3 pressed
+        afFrame({7, 8}),
+    };
+    EXPECT_EQ(commands(5), want);
+    EXPECT_TRUE(commandsIn(3).empty()) << "each once";
+}
+
+TEST_F(SettingsTest, ASecondSendWhileTheListIsOnTheWireDoesNotTearIt)
+{
+    connect();
+    Codes first(200), second(180);  // the second reaches past where the first frame stands
+    for (std::size_t i = 0; i < first.size(); ++i)
+        first[i] = static_cast<std::uint8_t>(1 + i);
+    for (std::size_t i = 0; i < second.size(); ++i)
+        second[i] = static_cast<std::uint8_t>(204 - i);
+    AfListData d = afList(first);
+    win->afList->setData(&d);
+    send();
+
+    // Halfway through the AF list frame, the operator changes the list and
+    // sends again.
+    ASSERT_TRUE(link->run(*app, [&] {
+        const Bytes& f = link->frameInProgress();
+        return f.size() > 9 + 100 && f[9] == 0x00 && f[10] == 0x01;
+    }));
+    d = afList(second);
+    win->afList->setData(&d);
+    send();
+
+    const std::vector<Bytes> got = commands(10);
+    ASSERT_EQ(got.size(), 10u);
+    EXPECT_EQ(got[4], afFrame(first)) << "the frame went out whole, with the list it began with";
+    EXPECT_EQ(got[9], afFrame(second)) << "then the new list, in a frame of its own";
+    for (std::size_t i = 5; i < 9; ++i)
+        EXPECT_EQ(got[i], got[i - 5]) << "the other four again, unchanged, in their order";
+}
+
+TEST_F(SettingsTest, AListOf1024CodesGoesOutAndComesBackWhole)
+{
+    connect();
+    Codes full(1024);
+    for (std::size_t i = 0; i < full.size(); ++i)
+        full[i] = static_cast<std::uint8_t>(i % 256);
+    AfListData d = afList(full);
+    win->afList->setData(&d);
+    send();
+    EXPECT_EQ(commands(5)[4], afFrame(full));
+    ASSERT_TRUE(link->run(*app, [&] { return win->coderAfList->count == 1024; }));
+    EXPECT_EQ(codesOf(win->coderAfList), full);
+    EXPECT_EQ(win->coderAfList->range, 1024) << "a full list has no empty slot";
+}
+
+}  // namespace
