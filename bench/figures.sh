@@ -91,6 +91,12 @@ start sim env RDS_COM1=sim RDS_COM2=none "$build/rdsctl"
 start pty env RDS_COM1="$dir/coder" RDS_COM2=none "$build/rdsctl"
 start ptystats env RDS_COM1="$dir/coder2" RDS_COM2=none "$build/rdsctl"
 start nodev env RDS_COM1="$dir/no-such-device" RDS_COM2=none "$build/rdsctl"
+# The Communication status window to the front in rdsctl's panes: its
+# counters are the poll cycles, and it is the window the targets name.
+sleep 1
+for n in sim pty ptystats nodev; do tm send-keys -t "$n" M-r; done
+sleep 0.3
+for n in sim pty ptystats nodev; do tm send-keys -t "$n" c; done
 sleep "$settle"
 
 names=(base sim pty ptystats nodev q47 q47stats)
@@ -146,8 +152,20 @@ for n in "${names[@]}"; do
 done
 
 # Key to screen on each coder, each in a terminal of its own.
-lat_sim=$(RDS_COM1=sim RDS_COM2=none "$build/keylatency" --tries 100 -- "$build/rdsctl" | sed -n 's/^key to screen: //p')
-lat_pty=$(RDS_COM1="$dir/coder" RDS_COM2=none "$build/keylatency" --tries 100 -- "$build/rdsctl" 2>/dev/null | sed -n 's/^key to screen: //p')
+lat_sim=$(RDS_COM1=sim RDS_COM2=none "$build/keylatency" --tries 200 -- "$build/rdsctl" | sed -n 's/^key to screen: //p')
+lat_pty=$(RDS_COM1="$dir/coder" RDS_COM2=none "$build/keylatency" --tries 200 -- "$build/rdsctl" 2>/dev/null | sed -n 's/^key to screen: //p')
+# And while a 1024-code AF list keeps arriving: q47sim holds the list and
+# drops half of its answers, so that after each lost cycle the next poll
+# (link state 2) brings the whole state, the list with it; the keys go to
+# rdsctl's RDS Settings window, which shows the list.
+"$build/q47sim" --link "$dir/coder3" --fault silence:0.5 > /dev/null 2>"$dir/q47sim3.err" &
+q47af=$!
+for ((i = 0; i < 100; i++)); do [ -e "$dir/coder3" ] && break; sleep 0.05; done
+for ((i = 0; i < 10; i++)); do "$build/afload" "$dir/coder3" 1024 2>/dev/null && break; done
+lat_af=$(RDS_COM1="$dir/coder3" RDS_COM2=none "$build/keylatency" --tries 200 --prelude '\ert' \
+    --marker 'DS data' --reset-marker 'DS data' -- "$build/rdsctl" 2>/dev/null | sed -n 's/^key to screen: //p')
+kill "$q47af" 2>/dev/null
+wait "$q47af" 2>/dev/null
 bench=$("$build/linkbench" --seconds 5)
 eff1=$(echo "$bench" | sed -n 's/^link efficiency: //p' | sed -n 1p)
 eff2=$(echo "$bench" | sed -n 's/^link efficiency: //p' | sed -n 2p)
@@ -188,6 +206,7 @@ echo
 echo "linkbench (in-process, built-in coder): line-time limit ${limit_ms:-?} ms a cycle; link efficiency ${eff1:-?} alone, ${eff2:-?} in the application loop"
 echo "F10 to screen, built-in coder: ${lat_sim:-n/a}"
 echo "F10 to screen, pty:            ${lat_pty:-n/a}"
+echo "F10 to screen, pty, RDS Settings in front while a 1024-code AF list keeps arriving: ${lat_af:-n/a}"
 [ $perf_ok = 1 ] || echo "(system calls: perf cannot trace here)"
 echo
 
@@ -202,6 +221,7 @@ verdict "link efficiency >= 0.98 (linkbench ${eff1:-?} alone, ${eff2:-?} in the 
     "$(( $(ge "${eff1:-0}" 0.98) & $(ge "${eff2:-0}" 0.98) & $(ge "$eff_sim" 0.98) & $(ge "$eff_pty" 0.98) ))"
 verdict "F10 to screen under 1 ms (p99: built-in $(p99 "$lat_sim") ms, pty $(p99 "$lat_pty") ms)" \
     "$(( $(le "$(p99 "$lat_sim")" 0.999) & $(le "$(p99 "$lat_pty")" 0.999) ))"
+verdict "key to screen while a 1024-code AF list arrives: p99 under 5 ms ($(p99 "$lat_af") ms)" "$(le "$(p99 "$lat_af")" 4.999)"
 verdict "CPU idle at line rate <= 0.3 % of a core (built-in ${cpu[sim]}, pty ${cpu[pty]})" "$(( $(le "${cpu[sim]}" 0.3) & $(le "${cpu[pty]}" 0.3) ))"
 verdict "wake-ups a poll cycle <= 5 (built-in $wpc_sim, pty $wpc_pty)" "$(( $(le "$wpc_sim" 5) & $(le "$wpc_pty" 5) ))"
 verdict "system calls a poll cycle on a pty <= 60 ($spc_pty)" "$(le "$spc_pty" 60)"

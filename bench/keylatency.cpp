@@ -7,8 +7,11 @@
 // marker, on CLOCK_MONOTONIC; the marker is looked for only in what the
 // program wrote after the key.
 //
-// Usage: keylatency [--tries N] [--settle SECONDS] [--key K] [--marker M]
-//                   [--reset K] [--reset-marker M] [--term TERM] -- PROGRAM [ARGS...]
+// Usage: keylatency [--tries N] [--settle SECONDS] [--prelude K] [--key K]
+//                   [--marker M] [--reset K] [--reset-marker M] [--term TERM]
+//                   -- PROGRAM [ARGS...]
+// PRELUDE is typed once after settling, a key every 100 ms (to open the
+// window the keys are meant for).
 // K and M take \e, \r, \n, \t and \xHH escapes. The defaults time F10 on
 // rdsctl's menu bar: key \e[21~, marker ≡ (the first title, redrawn
 // highlighted), reset \e (Esc), reset marker ≡. The environment passes
@@ -117,8 +120,8 @@ void type(const std::string& keys)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: keylatency [--tries N] [--settle SECONDS] [--key K] [--marker M] [--reset K]\n"
-                 "                  [--reset-marker M] [--term TERM] -- PROGRAM [ARGS...]\n");
+                 "usage: keylatency [--tries N] [--settle SECONDS] [--prelude K] [--key K] [--marker M]\n"
+                 "                  [--reset K] [--reset-marker M] [--term TERM] -- PROGRAM [ARGS...]\n");
     return 2;
 }
 
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
     double settle = 3;
     std::string key = "\033[21~", marker = "\xE2\x89\xA1", reset = "\033", resetMarker = "\xE2\x89\xA1";
     std::string term = "tmux-256color";
+    std::string prelude;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -144,6 +148,8 @@ int main(int argc, char** argv)
             tries = std::atoi(v.c_str());
         else if (a == "--settle")
             settle = std::strtod(v.c_str(), nullptr);
+        else if (a == "--prelude")
+            prelude = unescape(v);
         else if (a == "--key")
             key = unescape(v);
         else if (a == "--marker")
@@ -176,6 +182,15 @@ int main(int argc, char** argv)
         _exit(127);
     }
     readUntil("", nowNs() + static_cast<std::int64_t>(settle * 1e9), nullptr);
+    // The prelude a key at a time; an Alt combination (ESC and its key)
+    // stays together.
+    for (std::size_t k = 0; k < prelude.size(); ++k) {
+        std::string one(1, prelude[k]);
+        if (prelude[k] == '\033' && k + 1 < prelude.size())
+            one += prelude[++k];
+        type(one);
+        readUntil("", nowNs() + 100000000, nullptr);
+    }
 
     std::mt19937 rng(1);
     std::uniform_int_distribution<int> pause(20, 60);

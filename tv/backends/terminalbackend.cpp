@@ -486,6 +486,21 @@ void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint curso
     if (suspended_ || cells == nullptr || size.x <= 0 || size.y <= 0)
         return;
     const std::size_t count = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y);
+    // Changes that no key or mouse brought (the link's counters, a clock)
+    // go out at most every minFlushGapMs: each refresh costs a terminal
+    // update, and a read-out changing faster than that shows nothing more.
+    // What answers input goes out at once.
+    const std::int64_t now = monotonicMs();
+    if (drawn && !answering_ && !repaintAll_ && size == shadowSize_ && now - lastFlushMs_ < minFlushGapMs) {
+        held_ = true;
+        return;
+    }
+    drawn = drawn || held_;
+    if (drawn) {
+        held_ = false;
+        lastFlushMs_ = now;
+    }
+    answering_ = false;
     if (!(size == shadowSize_) || shadow_.size() != count || repaintAll_) {
         shadow_.assign(count, ~std::uint32_t{0});
         shadowSize_ = size;
@@ -551,10 +566,14 @@ bool TTerminalBackend::getEvent(TEvent& event)
         return false;
     if (queue_.empty() && inputPending_)
         readInput();
-    if (queue_.empty())
-        return mouse_.autoRepeat(monotonicMs(), event);
-    event = queue_.front();
-    queue_.pop_front();
+    if (queue_.empty()) {
+        if (!mouse_.autoRepeat(monotonicMs(), event))
+            return false;
+    } else {
+        event = queue_.front();
+        queue_.pop_front();
+    }
+    answering_ = true;  // what this event changes goes out at once
     return true;
 }
 
@@ -684,6 +703,11 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
     if (w.deadlineNs >= 0) {
         const std::int64_t left = std::max<std::int64_t>(w.deadlineNs - monotonicNs(), 0);
         timeoutNs = timeoutNs < 0 ? left : std::min(timeoutNs, left);
+    }
+    if (held_) {
+        // A held refresh is due then: wake for it.
+        const std::int64_t ns = std::max<std::int64_t>(lastFlushMs_ + minFlushGapMs - monotonicMs(), 0) * 1000000;
+        timeoutNs = timeoutNs < 0 ? ns : std::min(timeoutNs, ns);
     }
     const std::int64_t autoAt = mouse_.nextAutoMs();
     if (autoAt >= 0) {

@@ -33,7 +33,10 @@ public:
     TPoint size() override;
     // Draws the cells that differ from the last flush, then one refresh; with
     // nothing drawn, only a cursor change. A frame of another size than the
-    // terminal is clipped.
+    // terminal is clipped. What changed without input (no event was taken
+    // since the last flush) goes out at most every minFlushGapMs; wait()
+    // wakes for a refresh so held.
+    static constexpr std::int64_t minFlushGapMs = 100;
     void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn) override;
     // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
     // while a button is held. Asks curses only while input may be pending.
@@ -71,6 +74,9 @@ private:
     // read, e.g. the 'x' of Alt-x): read until it says ERR, and after that
     // only when ppoll found the terminal readable or a signal came.
     bool inputPending_ = true;
+    bool answering_ = true;        // an event was taken since the last flush
+    bool held_ = false;            // a frame was drawn but not yet sent
+    std::int64_t lastFlushMs_ = 0;
     TPoint lastCursor_{-1, -1};
     int cursorShown_ = -1;
 
