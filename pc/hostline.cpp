@@ -593,12 +593,13 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
     lookAt_ = -1;
     if (driver.listening && rx_.empty()) {
         // k characters cannot all be in before our own output is off the
-        // wire and k character times have passed after it (the last one may
-        // be on its way already when the wait began): sleep until one
-        // character time before that, then on the descriptor for the last.
-        const std::int64_t since = std::max(driver.sinceNs, txDoneAt_);
+        // wire and k character times have passed after it; later in an
+        // answer, one of them may be on its way already when the wait
+        // began, so k - 1. Sleep until then, and from then on the
+        // descriptor for what is still missing.
         const std::int64_t k = std::max<std::int64_t>(driver.characters, 1);
-        const std::int64_t watchFrom = since + (k - 1) * charTimeNs();
+        const std::int64_t watchFrom = txDoneAt_ >= driver.sinceNs ? txDoneAt_ + k * charTimeNs()
+                                                                   : driver.sinceNs + (k - 1) * charTimeNs();
         if (watchFrom > now_) {
             lookAt_ = watchFrom;
             sooner(watchFrom);

@@ -28,8 +28,9 @@
 // idleWait() has come, or the driver decides a time-out (look()). While the
 // driver waits for k characters, none can be complete before the end of our
 // own output plus k character times, so the loop is not given the
-// descriptor until k - 1 character times have passed, then wakes on the
-// last one's arrival.
+// descriptor until then (k - 1 character times from the start of a later
+// wait, when one may be under way), and after that wakes on what is still
+// missing.
 //
 // A device that cannot be had is a silent line, and its path is tried again
 // about once a second until it can: missing at start (the adapter not yet

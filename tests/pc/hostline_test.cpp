@@ -284,17 +284,23 @@ TEST(HostLinePty, AFrameIsOneWriteAndTheTurnWaitsForItsLastCharacter)
     EXPECT_FALSE(line.modemLinesPending());
 
     // Listening for the 9 characters of an answer: none can be in before
-    // the frame's end, so the loop sleeps on the clock until 8 character
-    // times after it, then on the descriptor for the last one; never past
-    // the driver's time-out.
+    // 9 character times after the frame's end, so the loop sleeps on the
+    // clock until then, and only then on the descriptor for what is still
+    // missing; never past the driver's time-out. Later in the answer a
+    // character may be under way when the wait begins: 4 more are waited
+    // for 3 character times.
     const pc::DriverWait answer{true, 9, t0, t0 + 200000000};
     pc::TIdleWaitInfo w = line.idleWait(answer);
     EXPECT_EQ(w.fd, -1);
-    EXPECT_EQ(w.deadlineNs, t0 + 26 * charNs);
-    line.service(t0 + 26 * charNs);
+    EXPECT_EQ(w.deadlineNs, t0 + 27 * charNs);
+    line.service(t0 + 27 * charNs);
     w = line.idleWait(answer);
     EXPECT_GE(w.fd, 0);
     EXPECT_EQ(w.deadlineNs, answer.giveUpNs);
+    const pc::DriverWait rest{true, 4, t0 + 27 * charNs, t0 + 300000000};
+    w = line.idleWait(rest);
+    EXPECT_EQ(w.fd, -1);
+    EXPECT_EQ(w.deadlineNs, t0 + 30 * charNs);
 
     // Raising RTS again goes at once, and takes a waiting change with it.
     line.setModemControl(false, true);

@@ -491,11 +491,11 @@ void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint curso
     // update, and a read-out changing faster than that shows nothing more.
     // What answers input goes out at once.
     const std::int64_t now = monotonicMs();
+    drawn = drawn || held_;
     if (drawn && !answering_ && !repaintAll_ && size == shadowSize_ && now - lastFlushMs_ < minFlushGapMs) {
         held_ = true;
         return;
     }
-    drawn = drawn || held_;
     if (drawn) {
         held_ = false;
         lastFlushMs_ = now;
@@ -705,8 +705,9 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
         timeoutNs = timeoutNs < 0 ? left : std::min(timeoutNs, left);
     }
     if (held_) {
-        // A held refresh is due then: wake for it.
-        const std::int64_t ns = std::max<std::int64_t>(lastFlushMs_ + minFlushGapMs - monotonicMs(), 0) * 1000000;
+        // A held refresh goes out at the first pass after the gap; should
+        // nothing else wake the loop, it wakes for it a gap later.
+        const std::int64_t ns = std::max<std::int64_t>(lastFlushMs_ + 2 * minFlushGapMs - monotonicMs(), 0) * 1000000;
         timeoutNs = timeoutNs < 0 ? ns : std::min(timeoutNs, ns);
     }
     const std::int64_t autoAt = mouse_.nextAutoMs();

@@ -34,8 +34,9 @@ public:
     // Draws the cells that differ from the last flush, then one refresh; with
     // nothing drawn, only a cursor change. A frame of another size than the
     // terminal is clipped. What changed without input (no event was taken
-    // since the last flush) goes out at most every minFlushGapMs; wait()
-    // wakes for a refresh so held.
+    // since the last flush) goes out at most every minFlushGapMs, at the
+    // first pass after the gap; wait() wakes for a refresh so held at the
+    // latest a gap later.
     static constexpr std::int64_t minFlushGapMs = 100;
     void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn) override;
     // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
