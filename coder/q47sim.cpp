@@ -19,8 +19,8 @@
 // longer than a small part of the program's 2-tick byte time-out.
 //
 // The loop sleeps in ppoll until the PC's bytes arrive or the model's next
-// deadline (the next answer character due at 1.25 ms a character, its clock,
-// the stats file): no busy waiting, no sleeps. Signals are blocked except
+// deadline (the end of the next answer run, its clock, the stats file): no
+// busy waiting, no sleeps. Signals are blocked except
 // inside ppoll, so none is lost between the checks.
 #include <fcntl.h>
 #include <poll.h>

@@ -598,7 +598,7 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
         // began, so k - 1. Sleep until then, and from then on the
         // descriptor for what is still missing.
         const std::int64_t k = std::max<std::int64_t>(driver.characters, 1);
-        const std::int64_t watchFrom = txDoneAt_ >= driver.sinceNs ? txDoneAt_ + k * charTimeNs()
+        const std::int64_t watchFrom = txDoneAt_ > driver.sinceNs ? txDoneAt_ + k * charTimeNs()
                                                                    : driver.sinceNs + (k - 1) * charTimeNs();
         if (watchFrom > now_) {
             lookAt_ = watchFrom;
