@@ -75,6 +75,7 @@ void SimLine::advance(std::int64_t now)
             if (onCharacter)
                 onCharacter(true, c.value, c.at);
             model_.receive(c.value, modelNs(modelTime_), c.errors);
+            nextTickKnown_ = false;
         } else {
             const OutByte o = model_.popOutput();
             coderTxFreeAt_ = fromCoder;
@@ -89,10 +90,17 @@ void SimLine::advance(std::int64_t now)
     }
     modelTime_ = std::max(modelTime_, now);
     // Every call into pc/ comes through here: wake the model only when its
-    // clock has something to do.
-    if (modelNs(modelTime_) >= model_.nextTickAt() || !modelStarted_) {
+    // clock has something to do. When that is changes only with what the
+    // model was given, and asking is not free (it looks at what is on the
+    // air), so it is asked again only then.
+    if (!nextTickKnown_) {
+        nextTick_ = model_.nextTickAt();
+        nextTickKnown_ = true;
+    }
+    if (modelNs(modelTime_) >= nextTick_ || !modelStarted_) {
         model_.tick(modelNs(modelTime_));
         modelStarted_ = true;
+        nextTick_ = model_.nextTickAt();
     }
 }
 
@@ -118,6 +126,7 @@ void SimLine::setModemControl(bool /*dtr*/, bool rts)
     // empties its buffer of; what is still unsent the model drops.
     toPc_.clear();
     model_.pcTurnedToTransmit(modelNs(modelTime_));
+    nextTickKnown_ = false;
 }
 
 bool SimLine::receive(std::uint8_t& data, std::uint8_t& errors)

@@ -55,7 +55,13 @@ public:
 
     unsigned txQueueDepth() const { return txQueueDepth_; }
 
-    CoderModel& model() { return model_; }
+    // Whoever may change the model (a test, a training script) makes the
+    // line ask it again when its clock next has work.
+    CoderModel& model()
+    {
+        nextTickKnown_ = false;
+        return model_;
+    }
     const CoderModel& model() const { return model_; }
 
     // Characters that crossed the line so far, for the benchmark and tests.
@@ -104,6 +110,8 @@ private:
     // line before it touches the UART, so this is the time of the access.
     std::int64_t now_ = 0;
     bool modelStarted_ = false;  // the model's clock starts at its first tick()
+    std::uint64_t nextTick_ = 0;  // the model's nextTickAt(), while nextTickKnown_
+    bool nextTickKnown_ = false;
     bool formatOk_ = false;
     bool rts_ = false;
     std::uint64_t bytesFromPc_ = 0;
