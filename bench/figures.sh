@@ -1,17 +1,22 @@
 #!/bin/bash
 # The performance figures in one run, side by side: rdsctl idle with the link
 # at line rate on the built-in coder and on q47sim over a pty, rdsctl with no
-# device, q47sim itself with and without --stats, a trivial terminal program
-# as the baseline, then linkbench's link efficiency and the key-to-screen
-# latency. Benchmarks only: it prints, and says which targets were met; it
-# fails nothing.
+# device, q47sim itself with and without --stats, and a trivial terminal
+# program as the baseline (termbaseline: a counter on the same terminal
+# backend, counted up as often as rdsctl polls); then key to screen
+# (keylatency: F10 on each coder, and while a 1024-code AF list keeps
+# arriving) and linkbench's link efficiency. Benchmarks only: it prints the
+# table, the ratios against the line's limit and the baseline, and which
+# targets were met; it fails nothing.
 #
 # Each program runs in a tmux pane of its own (80x25, one private tmux
-# server), is left alone for SETTLE seconds, then measured from outside over
-# SECONDS: CPU from /proc/PID/schedstat, wake-ups from the voluntary context
-# switches in /proc/PID/status, system calls with perf (raw_syscalls, when
-# perf may trace), the bytes written to the terminal with tmux pipe-pane, and
-# poll cycles from the "req:" counter on the program's own screen.
+# server; rdsctl with its Communication status window in front), is left
+# alone for SETTLE seconds, then measured from outside over SECONDS: CPU
+# from /proc/PID/schedstat, wake-ups from the voluntary context switches in
+# /proc/PID/status, system calls with perf (raw_syscalls, when perf may
+# trace), the bytes written to the terminal with tmux pipe-pane, and poll
+# cycles from the "req:" counter on the program's own screen. A poll
+# cycle's share of a figure is its rate over the cycles a second.
 #
 # Usage: figures.sh BUILD_DIR [--seconds N] [--settle N]
 # (build/figures calls it with its own build directory.)
@@ -193,7 +198,7 @@ row "CPU, % of a core" "${cpu[sim]}" "${cpu[pty]}" "${cpu[nodev]}" "${cpu[q47]}"
 row "wake-ups a second" "${wak[sim]}" "${wak[pty]}" "${wak[nodev]}" "${wak[q47]}" "${wak[q47stats]}" "${wak[base]}"
 row "system calls a second" "${sys[sim]}" "${sys[pty]}" "${sys[nodev]}" "${sys[q47]}" "${sys[q47stats]}" "${sys[base]}"
 row "terminal bytes a second" "${bps[sim]}" "${bps[pty]}" "${bps[nodev]}" "" "" "${bps[base]}"
-row "poll cycles a second (base: redraws)" "${cps[sim]}" "${cps[pty]}" "${cps[nodev]}" "" "" "${cps[base]}"
+row "poll cycles a second" "${cps[sim]}" "${cps[pty]}" "${cps[nodev]}" "" "" "${cps[base]}"
 row "wake-ups a poll cycle" "$wpc_sim" "$wpc_pty" "" "$(cycle "${wak[q47]}" "${cps[q47]}")" "$(cycle "${wak[q47stats]}" "${cps[q47stats]}")" "$(cycle "${wak[base]}" "${cps[base]}")"
 row "system calls a poll cycle" "$spc_sim" "$spc_pty" "" "$(cycle "${sys[q47]}" "${cps[q47]}")" "$(cycle "${sys[q47stats]}" "${cps[q47stats]}")" "$(cycle "${sys[base]}" "${cps[base]}")"
 row "terminal bytes a poll cycle" "$tpc_sim" "$tpc_pty" "" "" "" "$(cycle "${bps[base]}" "${cps[base]}")"
