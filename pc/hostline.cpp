@@ -596,10 +596,15 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
         // wire and k character times have passed after it; later in an
         // answer, one of them may be on its way already when the wait
         // began, so k - 1. Sleep until then, and from then on the
-        // descriptor for what is still missing.
+        // descriptor for what is still missing. After our own frame a
+        // quarter character more: the far end turns the line round, and a
+        // device hands on what it received a little later (a UART's FIFO, a
+        // USB adapter's latency, a simulator's own wake-up), so that the
+        // first look usually finds the whole answer in.
         const std::int64_t k = std::max<std::int64_t>(driver.characters, 1);
-        const std::int64_t watchFrom = txDoneAt_ > driver.sinceNs ? txDoneAt_ + k * charTimeNs()
-                                                                   : driver.sinceNs + (k - 1) * charTimeNs();
+        const std::int64_t watchFrom = txDoneAt_ > driver.sinceNs
+                                           ? txDoneAt_ + k * charTimeNs() + charTimeNs() / 4
+                                           : driver.sinceNs + (k - 1) * charTimeNs();
         if (watchFrom > now_) {
             lookAt_ = watchFrom;
             sooner(watchFrom);

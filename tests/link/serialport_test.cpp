@@ -266,8 +266,8 @@ TEST(SerialPortHostLine, AByteThatCameJustBeforeTheTimeOutTickIsTaken)
 {
     for (bool loopSaysReadable : {false, true}) {
         SCOPED_TRACE(loopSaysReadable ? "the loop finds the line readable" : "only the time-out looks");
-        pc::resetMachine();
-        pc::TestClock clock(0, 0);  // time moves only when the test moves it
+        testline::attach();  // the machine afresh, and its test clock at 0, moved only by the test
+        pc::TestClock& clock = *pc::TestClock::current();
         pctest::ScratchDir dir;
         const std::string path = dir.file("coder");
         pctest::Pty pty = pctest::openPty();

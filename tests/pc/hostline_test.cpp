@@ -284,16 +284,16 @@ TEST(HostLinePty, AFrameIsOneWriteAndTheTurnWaitsForItsLastCharacter)
     EXPECT_FALSE(line.modemLinesPending());
 
     // Listening for the 9 characters of an answer: none can be in before
-    // 9 character times after the frame's end, so the loop sleeps on the
-    // clock until then, and only then on the descriptor for what is still
-    // missing; never past the driver's time-out. Later in the answer a
-    // character may be under way when the wait begins: 4 more are waited
-    // for 3 character times.
+    // 9 character times after the frame's end (and a quarter for the far
+    // end's turn), so the loop sleeps on the clock until then, and only
+    // then on the descriptor for what is still missing; never past the
+    // driver's time-out. Later in the answer a character may be under way
+    // when the wait begins: 4 more are waited for 3 character times.
     const pc::DriverWait answer{true, 9, t0, t0 + 200000000};
     pc::TIdleWaitInfo w = line.idleWait(answer);
     EXPECT_EQ(w.fd, -1);
-    EXPECT_EQ(w.deadlineNs, t0 + 27 * charNs);
-    line.service(t0 + 27 * charNs);
+    EXPECT_EQ(w.deadlineNs, t0 + 27 * charNs + charNs / 4);
+    line.service(t0 + 27 * charNs + charNs / 4);
     w = line.idleWait(answer);
     EXPECT_GE(w.fd, 0);
     EXPECT_EQ(w.deadlineNs, answer.giveUpNs);

@@ -487,9 +487,9 @@ void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint curso
         return;
     const std::size_t count = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y);
     // Changes that no key or mouse brought (the link's counters, a clock)
-    // go out at most every minFlushGapMs: each refresh costs a terminal
-    // update, and a read-out changing faster than that shows nothing more.
-    // What answers input goes out at once.
+    // go out at most every minFlushGapMs, five times a second: each refresh
+    // costs a terminal update, and a read-out changing faster than that
+    // tells the operator nothing more. What answers input goes out at once.
     const std::int64_t now = monotonicMs();
     drawn = drawn || held_;
     if (drawn && !answering_ && !repaintAll_ && size == shadowSize_ && now - lastFlushMs_ < minFlushGapMs) {
@@ -706,8 +706,9 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
     }
     if (held_) {
         // A held refresh goes out at the first pass after the gap; should
-        // nothing else wake the loop, it wakes for it a gap later.
-        const std::int64_t ns = std::max<std::int64_t>(lastFlushMs_ + 2 * minFlushGapMs - monotonicMs(), 0) * 1000000;
+        // nothing else wake the loop, it wakes for it half a gap later.
+        const std::int64_t ns =
+            std::max<std::int64_t>(lastFlushMs_ + minFlushGapMs + minFlushGapMs / 2 - monotonicMs(), 0) * 1000000;
         timeoutNs = timeoutNs < 0 ? ns : std::min(timeoutNs, ns);
     }
     const std::int64_t autoAt = mouse_.nextAutoMs();

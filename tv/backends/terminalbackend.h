@@ -36,8 +36,8 @@ public:
     // terminal is clipped. What changed without input (no event was taken
     // since the last flush) goes out at most every minFlushGapMs, at the
     // first pass after the gap; wait() wakes for a refresh so held at the
-    // latest a gap later.
-    static constexpr std::int64_t minFlushGapMs = 100;
+    // latest half a gap later.
+    static constexpr std::int64_t minFlushGapMs = 200;
     void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn) override;
     // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
     // while a button is held. Asks curses only while input may be pending.
