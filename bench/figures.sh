@@ -202,12 +202,13 @@ row "poll cycles a second" "${cps[sim]}" "${cps[pty]}" "${cps[nodev]}" "" "" "${
 row "wake-ups a poll cycle" "$wpc_sim" "$wpc_pty" "" "$(cycle "${wak[q47]}" "${cps[q47]}")" "$(cycle "${wak[q47stats]}" "${cps[q47stats]}")" "$(cycle "${wak[base]}" "${cps[base]}")"
 row "system calls a poll cycle" "$spc_sim" "$spc_pty" "" "$(cycle "${sys[q47]}" "${cps[q47]}")" "$(cycle "${sys[q47stats]}" "${cps[q47stats]}")" "$(cycle "${sys[base]}" "${cps[base]}")"
 row "terminal bytes a poll cycle" "$tpc_sim" "$tpc_pty" "" "" "" "$(cycle "${bps[base]}" "${cps[base]}")"
-row "line bytes a poll cycle" "${sim_bytes:-n/a}" "$pty_bytes" "" "" "" ""
+row "line bytes a poll cycle" "${sim_bytes:-n/a}*" "$pty_bytes" "" "" "" ""
 row "link efficiency (limit / cycle)" "$eff_sim" "$eff_pty" "" "" "" ""
 row "CPU / baseline" "$(awk -v a="${cpu[sim]}" -v b="${cpu[base]}" 'BEGIN{if(b>0)printf "%.1f",a/b; else print "n/a"}')" \
     "$(awk -v a="${cpu[pty]}" -v b="${cpu[base]}" 'BEGIN{if(b>0)printf "%.1f",a/b; else print "n/a"}')" \
     "$(awk -v a="${cpu[nodev]}" -v b="${cpu[base]}" 'BEGIN{if(b>0)printf "%.1f",a/b; else print "n/a"}')" "" "" "1.0"
 echo
+echo "* the built-in coder's bytes a cycle are linkbench's: the pane's efficiency is an estimate"
 echo "linkbench (in-process, built-in coder): line-time limit ${limit_ms:-?} ms a cycle; link efficiency ${eff1:-?} alone, ${eff2:-?} in the application loop"
 echo "F10 to screen, built-in coder: ${lat_sim:-n/a}"
 echo "F10 to screen, pty:            ${lat_pty:-n/a}"
@@ -223,8 +224,11 @@ le() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "n/a" && a != "" && a + 0 <=
 ge() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "n/a" && a != "" && a + 0 >= b + 0) }' && echo 1 || echo 0; }
 p99() { echo "$1" | sed -n 's/.*p99 \([0-9.]*\) ms.*/\1/p'; }
 p50() { echo "$1" | sed -n 's/.*p50 \([0-9.]*\) ms.*/\1/p'; }
-verdict "link efficiency >= 0.98 (linkbench ${eff1:-?} alone, ${eff2:-?} in the loop; in the panes: built-in $eff_sim, pty $eff_pty)" \
-    "$(( $(ge "${eff1:-0}" 0.98) & $(ge "${eff2:-0}" 0.98) & $(ge "$eff_sim" 0.98) & $(ge "$eff_pty" 0.98) ))"
+# The built-in pane's efficiency takes linkbench's bytes a cycle (its own
+# are not seen from outside), so it is shown but not judged; the pty's
+# bytes are q47sim's own.
+verdict "link efficiency >= 0.98 (linkbench ${eff1:-?} alone, ${eff2:-?} in the loop; pty pane $eff_pty)" \
+    "$(( $(ge "${eff1:-0}" 0.98) & $(ge "${eff2:-0}" 0.98) & $(ge "$eff_pty" 0.98) ))"
 verdict "F10 to screen under 1 ms (median: built-in $(p50 "$lat_sim") ms, pty $(p50 "$lat_pty") ms; p99 $(p99 "$lat_sim") and $(p99 "$lat_pty") ms)" \
     "$(( $(le "$(p50 "$lat_sim")" 0.999) & $(le "$(p50 "$lat_pty")" 0.999) ))"
 verdict "key to screen while a 1024-code AF list arrives: p99 under 5 ms ($(p99 "$lat_af") ms)" "$(le "$(p99 "$lat_af")" 4.999)"
