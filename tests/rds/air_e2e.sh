@@ -11,10 +11,11 @@
 #                                  HELLO as PS 1 (the only name enabled),
 #                                  then presses "Amp 512", Test01 and End
 #                                  test: the view shows HELLO (the whole name
-#                                  on the air within 12 groups of the coder
-#                                  taking it), libv4l2rds and rdsrx decode the
-#                                  group stream, Test01 stops the groups and
-#                                  End test brings them back
+#                                  in the four groups after the one under way
+#                                  when the coder took it), libv4l2rds and
+#                                  rdsrx decode the group stream, Test01
+#                                  stops the groups and End test brings them
+#                                  back
 #   air_e2e.sh BUILD_DIR signal    the same run, decoded from the signal
 #                                  (gr-rds, rdsrx): "Amp 512" raises the
 #                                  level from the coder's 2000 by 2512/2000,
@@ -163,17 +164,25 @@ on_air_with_rdsctl() {
     e2e_wait_line 6 "HELLO      [X]    Q47 SIM"
     e2e_click 62 7
     e2e_wait_line 7 "RDS        [ ]    RDS"
-    local sent taken
+    local sent before taken first
     sent=$(date +%s%N)
+    before=$(lines)
     e2e_send M-s     # "~S~end": the groups per PS change, then the names
     wait_command "00 00 00 0B 00 01 48 45 4C 4C 4F 20 20 20"
     taken=$(lines)
     rx_wait_for "PS    [HELLO   ]" $((E2E_TIMEOUT * 1000)) "$sent"
     echo "the receiver view showed HELLO $RX_WAITED_MS ms after Send"
     e2e_wait_line 6 "HELLO      [X]    HELLO"
-    # In the stream's own time, whatever the machine's load: the whole name
-    # is on the air within 12 groups (1.05 s) of the coder taking it.
-    tail -n +$((taken + 1)) "$GROUPFILE" | head -12 | "$BUILD/rdsrx" --log > "$E2E_DIR/first.txt"
+    # In the stream's own time, whatever the machine's load: the group after
+    # the one under way when the coder took the name is a 0A with its first
+    # segment, and four 0A in a row (a 4A of the minute aside) carry it whole.
+    wait_groups $((taken + 6))
+    first=$(awk -v from="$before" 'NR > from && /^C201 0[0-7].[048C] .... 4845$/ { print NR; exit }' "$GROUPFILE")
+    [ -n "$first" ] && [ "$first" -le $((taken + 2)) ] ||
+        e2e_fail "HELLO's first segment at line ${first:-none}, the coder took it at line $taken"
+    sed -n "${first},$((first + 4))p" "$GROUPFILE" | grep -v "^C201 4[0-7]" | head -4 > "$E2E_DIR/burst.txt"
+    [ "$(grep -c "^C201 0[0-7]" "$E2E_DIR/burst.txt")" -eq 4 ] || e2e_fail "not four 0A: $(cat "$E2E_DIR/burst.txt")"
+    "$BUILD/rdsrx" --log "$E2E_DIR/burst.txt" > "$E2E_DIR/first.txt"
     expect_in "$E2E_DIR/first.txt" "PS HELLO   "
     a=$(lines)
     wait_groups $((a + 90))
