@@ -35,8 +35,13 @@ void ReceiverDisplay::refresh(std::uint64_t now)
 {
     if (!screen_)
         return;
-    const bool changed = !(shown_ == receiver_.view()) || groupsShown_ != receiver_.counts().groups;
-    if (!changed || (drawn_ && now - drawnAt_ < redrawNs))
+    // What a radio shows goes on the screen at once (at most a change a
+    // group): a new name must not wait for the next redraw. The group
+    // counts, which move every group, alone redraw at most five times a
+    // second.
+    const bool fields = !(shown_ == receiver_.view());
+    const bool counts = groupsShown_ != receiver_.counts().groups;
+    if (!fields && (!counts || (drawn_ && now - drawnAt_ < redrawNs)))
         return;
     drawnAt_ = now;
     draw();

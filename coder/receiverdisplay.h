@@ -2,8 +2,9 @@
 //
 // It decodes with our own receiver (rds/): either bits, through block sync
 // (q47sim's own output, the demodulated signal), or groups already read
-// (the text form). As a screen (on a terminal) it redraws a screen of what a radio shows,
-// at most five times a second; elsewhere it writes one line for each field
+// (the text form). As a screen (on a terminal) it redraws a screen of what a
+// radio shows as soon as that changes, and for the group counts alone at
+// most five times a second; elsewhere it writes one line for each field
 // that changes ("PS HELLO"), and the group counts when it ends.
 #pragma once
 #include <cstdint>

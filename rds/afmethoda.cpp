@@ -17,6 +17,7 @@ std::vector<std::uint8_t> afMethodA(const std::vector<std::uint8_t>& codes)
         }
     }
     std::vector<std::uint8_t> list;
+    list.reserve(2 + vhf.size() + 2 * lfmf.size());
     list.push_back(static_cast<std::uint8_t>(afCountBase + vhf.size() + lfmf.size()));
     list.insert(list.end(), vhf.begin(), vhf.end());
     if (list.size() % 2 != 0)

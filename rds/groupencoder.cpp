@@ -73,15 +73,40 @@ bool GroupEncoder::minuteDue(const RdsState& s)
     return s.clock.second == 0;
 }
 
+void GroupEncoder::notePsField(const RdsState& s)
+{
+    PsField field;
+    field.fill(' ');
+    if (!s.psFields.empty())
+        field = s.psFields[psIndex_];
+    if (psStarted_ && field == psOnAir_)
+        return;
+    psStarted_ = true;
+    psOnAir_ = field;
+    psSegment_ = 0;
+    psBurst_ = 4;
+}
+
 Group GroupEncoder::next(const RdsState& s)
 {
     advancePs(s);
+    notePsField(s);
     Group g;
+    // The clock at the minute; a new PS field's segments in a row; the 2A
+    // due in the cycle or held back by bursts; the cycle's 0A.
     if (minuteDue(s)) {
         g = group4A(s);
+    } else if (psBurst_ > 0 && burstSince2A_ < 4) {
+        g = group0A(s);
+        --psBurst_;
+        ++burstSince2A_;
+    } else if (slot_ == 2 || burstSince2A_ >= 4) {
+        g = group2A(s);
+        slot_ = 0;
+        burstSince2A_ = 0;
     } else {
-        g = slot_ == 2 ? group2A(s) : group0A(s);
-        slot_ = (slot_ + 1) % 3;
+        g = group0A(s);
+        ++slot_;
     }
     g.blocks[0] = s.pi;
     ++psShown_;
@@ -100,11 +125,7 @@ Group GroupEncoder::group0A(const RdsState& s)
     const std::vector<std::uint8_t> af = afMethodA(s.afCodes);
     const std::size_t pair = afPair_++ % (af.size() / 2);
     g.blocks[2] = static_cast<std::uint16_t>(af[2 * pair] << 8 | af[2 * pair + 1]);
-    PsField field;
-    field.fill(' ');
-    if (!s.psFields.empty())
-        field = s.psFields[psIndex_];
-    g.blocks[3] = static_cast<std::uint16_t>(field[2 * seg] << 8 | field[2 * seg + 1]);
+    g.blocks[3] = static_cast<std::uint16_t>(psOnAir_[2 * seg] << 8 | psOnAir_[2 * seg + 1]);
     return g;
 }
 

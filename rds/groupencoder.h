@@ -2,12 +2,26 @@
 // state at the moment each group begins.
 //
 // The schedule repeats 0A, 0A, 2A: two thirds of the groups carry the PS
-// name and the AF list (a PS of four segments is complete in six groups,
-// about half a second), one third the radiotext (64 characters in 16 groups,
+// name and the AF list, one third the radiotext (64 characters in 16 groups,
 // under five seconds). A 4A group with the clock time takes the place of the
 // next group of the schedule when a new minute begins (the first group whose
 // clock reads a new minute at second 0), and the schedule then goes on where
 // it was. There is no 4A before the coder knows the minute it is in.
+//
+// A new PS field on the air goes out in four 0A groups in a row, segments 0
+// to 3, and then the schedule goes on with a 2A. Radios show a name only
+// once they hold all four of its segments; in the regular mix those take
+// six groups plus the group under way, up to 0.6 s, while the operator who
+// sent the name waits for it on the radio; in a row they take four, 0.35 s.
+// A field is new when it differs from the one on the air: the first one,
+// new names or texts, the next field of the rotation or of a scrolling text
+// (the first move after a released hold too); the same names sent again
+// change nothing on a radio and get none. The standard's order stands: every
+// group carries PI, PTY and TP; a 4A due at the minute goes first (its time
+// belongs at the minute's edge) and the burst follows it; the 2A the burst
+// held back comes right after it, and after four groups of bursts a 2A goes
+// out before any more, however fast the fields change, so the radiotext
+// keeps its share (a 2A at least every seventh group).
 //
 // PS fields: the field on the air stays for psGroups groups of any type and
 // then the next one follows, from its first segment; with psGroups 0 the
@@ -55,6 +69,7 @@ private:
     Group group4A(const RdsState& s) const;
     std::uint16_t block2(const RdsState& s, int type) const;
     void advancePs(const RdsState& s);
+    void notePsField(const RdsState& s);
     bool minuteDue(const RdsState& s);
 
     std::uint64_t count_ = 0;
@@ -63,6 +78,10 @@ private:
     std::size_t psIndex_ = 0;
     std::uint32_t psShown_ = 0;  // groups the current field has been on the air
     int psSegment_ = 0;
+    bool psStarted_ = false;
+    PsField psOnAir_{};     // the field the last 0A carried part of
+    int psBurst_ = 0;       // 0A groups still due to the new field in a row
+    int burstSince2A_ = 0;  // 0A groups of bursts since the last 2A
     std::size_t afPair_ = 0;
 
     bool rtStarted_ = false;

@@ -39,6 +39,7 @@ std::vector<std::uint8_t> wavHeader(const SampleFormat& f, std::uint64_t dataByt
     const std::uint32_t data = dataBytes > 0xFFFFFFFFull - 36 ? 0xFFFFFFFFu - 36 : static_cast<std::uint32_t>(dataBytes);
     const std::uint32_t bytes = static_cast<std::uint32_t>(f.bytesPerSample());
     std::vector<std::uint8_t> h;
+    h.reserve(44);  // the header's size: one allocation
     tag(h, "RIFF");
     put32(h, 36 + data);
     tag(h, "WAVE");

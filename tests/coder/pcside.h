@@ -33,8 +33,10 @@ inline Bytes commandFrame(const Bytes& payload)
 {
     const auto n = static_cast<std::uint16_t>(payload.size());
     const auto notN = static_cast<std::uint16_t>(~n);
-    Bytes f{static_cast<std::uint8_t>(notN >> 8), static_cast<std::uint8_t>(notN),
-            static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    Bytes f;
+    f.reserve(4 + 5 + payload.size() + 5);  // one allocation; also keeps GCC 12's bounds warning quiet
+    f = {static_cast<std::uint8_t>(notN >> 8), static_cast<std::uint8_t>(notN),
+         static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
     framecheck::Block header{};
     framecheck::enter(header, f[2]);
     framecheck::enter(header, f[3]);

@@ -5,14 +5,17 @@
 # receiver (the view, rdsrx) and by two decoders of Debian that nobody here
 # wrote: libv4l2rds for the groups, gr-rds for the signal.
 #
-#   air_e2e.sh BUILD_DIR groups    rdsctl sets HELLO as PS 1 (the only name
-#                                  enabled), PTY Sport, TA and a radiotext,
+#   air_e2e.sh BUILD_DIR groups    rdsctl sets PTY Sport and TA, PI C201
+#                                  and an AF list (87.6 MHz, 97.5 MHz, LF/MF
+#                                  531 kHz) with the AF editor, a radiotext,
+#                                  HELLO as PS 1 (the only name enabled),
 #                                  then presses "Amp 512", Test01 and End
 #                                  test: the view shows HELLO (the whole name
-#                                  on the air within 12 groups of the coder
-#                                  taking it), libv4l2rds and rdsrx decode the
-#                                  group stream, Test01 stops the groups and
-#                                  End test brings them back
+#                                  in the four groups after the one under way
+#                                  when the coder took it), libv4l2rds and
+#                                  rdsrx decode the group stream, Test01
+#                                  stops the groups and End test brings them
+#                                  back
 #   air_e2e.sh BUILD_DIR signal    the same run, decoded from the signal
 #                                  (gr-rds, rdsrx): "Amp 512" raises the
 #                                  level from the coder's 2000 by 2512/2000,
@@ -21,10 +24,6 @@
 #                                  the scheduled text scrolls through the PS
 #                                  in the signal (float samples at 192 kHz
 #                                  this time), gr-rds and rdsrx
-#
-# rdsctl has no window for the PI and the AF lists yet: a scripted PC
-# (linkscript) sets them (PI C201, AF 87.6 MHz, 97.5 MHz and 531 kHz) before
-# rdsctl takes the line, and rdsctl leaves them as they are.
 #
 # q47sim runs in the receiver's tmux session (air_receiver.sh) and is ended
 # with Ctrl-C, or, with psctl in the pane, as a background process of this
@@ -101,14 +100,6 @@ on_air_with_rdsctl() {
     [ -L "$LINK" ] || rx_fail "q47sim made no link"
     wait_groups 10
 
-    # What rdsctl has no window for yet, before it takes the line.
-    "$BUILD/linkscript" "$LINK" <<'SCRIPT' || e2e_fail "linkscript failed"
-# PI
-00 03 C2 01
-# AF: 87.6 MHz, 97.5 MHz, LF/MF 531 kHz
-00 01 00 04 01 64 FA 10
-SCRIPT
-
     e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
     e2e_wait_for "Alt-X Exit"
     # The RDS status window in front, filled with the coder's state.
@@ -118,6 +109,41 @@ SCRIPT
     e2e_wait_line 3 "Programme type Sport"
     e2e_send M-t     # "Traffic Announcement"
     e2e_wait_line 16 "Traffic Announcement On"
+
+    # RDS settings: PI C201 and the AF list 87.6 MHz, 97.5 MHz and, after
+    # LF/MF, 531 kHz, typed with the AF editor (a code, Enter inserts it; the
+    # plain letter l offers LF/MF). Send takes the other three settings as
+    # the coder reported them (LTD 0, TP off, d0 on), so they stay.
+    e2e_send M-r t
+    e2e_wait_for "Alternative Frequencies"
+    e2e_wait_line 4 "d3a1"
+    e2e_wait_gone "******"
+    e2e_send M-i
+    e2e_send_text "C201"
+    e2e_send M-f
+    e2e_wait_for "Alternate Frequency"
+    e2e_send_text "1"
+    e2e_send Enter
+    e2e_send_text "100"
+    e2e_send Enter
+    e2e_send l Enter
+    e2e_send_text "16"
+    e2e_send Enter
+    e2e_send M-s
+    wait_command "00 01 00 04 01 64 FA 10"
+    local five="00 03 C2 01
+00 04 00 00
+00 10
+00 A1
+00 01 00 04 01 64 FA 10"
+    [ "$(tail -n 5 "$COMMANDS")" = "$five" ] || e2e_fail "Send carried: $(tail -n 5 "$COMMANDS" | tr '\n' '|')"
+    # The editor steps aside (Esc) for the coder's report: PI and list.
+    e2e_send Escape
+    e2e_wait_gone "Alternate Frequency"
+    e2e_wait_line 4 "PI code  c201   c201"
+    e2e_wait_line 11 "║           1     │"
+    e2e_wait_line 13 "║           LF/MF │"
+    e2e_wait_line 14 "║           16    │"
 
     # Radio text A, the flag on A as the coder has it; Enter presses Send.
     e2e_send M-r e
@@ -138,17 +164,25 @@ SCRIPT
     e2e_wait_line 6 "HELLO      [X]    Q47 SIM"
     e2e_click 62 7
     e2e_wait_line 7 "RDS        [ ]    RDS"
-    local sent taken
+    local sent before taken first
     sent=$(date +%s%N)
+    before=$(lines)
     e2e_send M-s     # "~S~end": the groups per PS change, then the names
     wait_command "00 00 00 0B 00 01 48 45 4C 4C 4F 20 20 20"
     taken=$(lines)
     rx_wait_for "PS    [HELLO   ]" $((E2E_TIMEOUT * 1000)) "$sent"
     echo "the receiver view showed HELLO $RX_WAITED_MS ms after Send"
     e2e_wait_line 6 "HELLO      [X]    HELLO"
-    # In the stream's own time, whatever the machine's load: the whole name
-    # is on the air within 12 groups (1.05 s) of the coder taking it.
-    tail -n +$((taken + 1)) "$GROUPFILE" | head -12 | "$BUILD/rdsrx" --log > "$E2E_DIR/first.txt"
+    # In the stream's own time, whatever the machine's load: the group after
+    # the one under way when the coder took the name is a 0A with its first
+    # segment, and four 0A in a row (a 4A of the minute aside) carry it whole.
+    wait_groups $((taken + 6))
+    first=$(awk -v from="$before" 'NR > from && /^C201 0[0-7].[048C] .... 4845$/ { print NR; exit }' "$GROUPFILE")
+    [ -n "$first" ] && [ "$first" -le $((taken + 2)) ] ||
+        e2e_fail "HELLO's first segment at line ${first:-none}, the coder took it at line $taken"
+    sed -n "${first},$((first + 4))p" "$GROUPFILE" | grep -v "^C201 4[0-7]" | head -4 > "$E2E_DIR/burst.txt"
+    [ "$(grep -c "^C201 0[0-7]" "$E2E_DIR/burst.txt")" -eq 4 ] || e2e_fail "not four 0A: $(cat "$E2E_DIR/burst.txt")"
+    "$BUILD/rdsrx" --log "$E2E_DIR/burst.txt" > "$E2E_DIR/first.txt"
     expect_in "$E2E_DIR/first.txt" "PS HELLO   "
     a=$(lines)
     wait_groups $((a + 90))

@@ -15,6 +15,7 @@
 #include "coder/codermodel.h"
 #include "coder/q47simair.h"
 #include "coder/q47simoptions.h"
+#include "coder/receiverdisplay.h"
 #include "rds/groupclock.h"
 
 namespace {
@@ -110,6 +111,38 @@ TEST(AirOutputsTest, AFifoWithoutAReaderNeverHoldsTheCoderUp)
     run(coder, air, 0, 3 * secondNs);  // would block for good if a write waited
     air.finish();
     EXPECT_GT(coder.onAir().groupsSent(), 30u);
+}
+
+// The receiver view as a screen: the counts of a steady stream redraw it at
+// most five times a second, a new PI goes on the screen with its group.
+TEST(AirOutputsTest, TheViewShowsAChangeAtOnceAndTheCountsFiveTimesASecond)
+{
+    TempDir dir;
+    OutputFile out;
+    ASSERT_EQ(out.open(dir.file("view")), "");
+    ReceiverDisplay view(out, "test", true);
+    const auto draws = [&] {
+        out.flush();
+        const std::string text = slurp(dir.file("view"));
+        std::size_t n = 0;
+        for (std::size_t at = text.find("\x1b[H"); at != std::string::npos; at = text.find("\x1b[H", at + 1))
+            ++n;
+        return n;
+    };
+    rds::Group g;
+    g.blocks = {0xD3A1, 0x2000, 0x4142, 0x4344};  // 2A, the same segment over and over
+    std::uint64_t t = 0;
+    for (int i = 0; i < 23; ++i, t += rds::groupStartNs(1))
+        view.group(g, t);
+    EXPECT_GE(draws(), 2u);  // two seconds of groups
+    EXPECT_LE(draws(), 11u);
+    const std::size_t before = draws();
+    g.blocks[0] = 0xC201;
+    view.group(g, t);
+    EXPECT_EQ(draws(), before + 1);
+    EXPECT_EQ(view.receiver().view().pi, 0xC201);
+    view.group(g, t + 1'000'000);
+    EXPECT_EQ(draws(), before + 1);
 }
 
 TEST(AirOutputsTest, AnOutputThatCannotBeOpenedIsNamed)

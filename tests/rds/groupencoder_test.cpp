@@ -1,6 +1,9 @@
 // The encoder's schedule and its groups, block by block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "rds/afmethoda.h"
 #include "rds/groupclock.h"
 #include "rds/groupencoder.h"
@@ -30,10 +33,147 @@ TEST(GroupEncoderTest, FirstGroupCarriesPiFlagsNoAfAndTheFirstPsSegment)
     EXPECT_EQ(rds::formatGroup(e.next(s)), "D3C1 0409 E0CD 4C4C");
 }
 
-TEST(GroupEncoderTest, TwoPsGroupsThenOneRadiotextGroup)
+// The groups as a schedule: "0A/s" for a 0A with PS segment s, else the
+// type ("2A", "4A").
+std::string schedule(const std::vector<Group>& groups)
 {
+    std::string out;
+    for (const Group& g : groups) {
+        if (!out.empty())
+            out += ' ';
+        out += rds::groupTypeName(g.typeIndex());
+        if (g.type() == 0)
+            out += "/" + std::to_string(g.blocks[1] & 3);
+    }
+    return out;
+}
+
+// Block 2's TP and PTY, as every group carries them.
+std::uint16_t block2Flags(const rds::RdsState& s)
+{
+    return static_cast<std::uint16_t>((s.tp ? 1 : 0) << 10 | s.pty << 5);
+}
+
+struct ScheduleCase {
+    const char* name;
+    // Sets the state up, runs the encoder to the moment of the change and
+    // makes it.
+    std::function<void(rds::RdsState&, rds::GroupEncoder&)> change;
+    const char* groups;  // the schedule from then on
+};
+
+void PrintTo(const ScheduleCase& c, std::ostream* os) { *os << c.name; }
+
+rds::RdsState twoNames(std::uint16_t psGroups)
+{
+    rds::RdsState s = fullState();
+    s.psFields = {psField("ONE"), psField("TWO")};
+    s.psGroups = psGroups;
+    return s;
+}
+
+const ScheduleCase scheduleCases[] = {
+    {"the first field, then 0A 0A 2A", [](rds::RdsState&, rds::GroupEncoder&) {},
+     "0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1 2A 0A/2 0A/3 2A"},
+    {"new names after a 0A",
+     [](rds::RdsState& s, rds::GroupEncoder& e) {
+         encode(e, s, 6);
+         s.psFields = {psField("BYE")};
+         e.restartPs();
+     },
+     "0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1 2A"},
+    {"new names when a 2A is due: it follows the four",
+     [](rds::RdsState& s, rds::GroupEncoder& e) {
+         encode(e, s, 7);
+         s.psFields = {psField("BYE")};
+         e.restartPs();
+     },
+     "0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1 2A"},
+    {"the same names again: the name starts again in the regular mix",
+     [](rds::RdsState& s, rds::GroupEncoder& e) {
+         encode(e, s, 6);
+         e.restartPs();
+     },
+     "0A/0 2A 0A/1 0A/2 2A 0A/3"},
+    {"the next field of the rotation",
+     [](rds::RdsState& s, rds::GroupEncoder& e) {
+         s = twoNames(10);
+         encode(e, s, 10);
+     },
+     "0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1 2A"},
+    {"the next field of a scrolling text",
+     [](rds::RdsState& s, rds::GroupEncoder& e) {
+         s.psFields = {psField("GOOD MOR"), psField("NING LIS"), psField("TENERS")};
+         s.psGroups = 12;
+         encode(e, s, 24);
+     },
+     "0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1 2A"},
+    {"a released hold: the next field after the groups per change",
+     [](rds::RdsState& s, rds::GroupEncoder& e) {
+         s = twoNames(0);
+         encode(e, s, 20);
+         s.psGroups = 6;  // the group under way counts as the first of six
+     },
+     "0A/2 0A/3 2A 0A/0 0A/1 0A/0 0A/1 0A/2 0A/3 2A 0A/0"},
+    {"a clock time due at the change goes first",
+     [](rds::RdsState& s, rds::GroupEncoder& e) {
+         s.clock = {2024, 6, 1, 12, 29, 59};
+         encode(e, s, 6);
+         s.clock.minute = 30;
+         s.clock.second = 0;
+         s.psFields = {psField("BYE")};
+         e.restartPs();
+     },
+     "4A 0A/0 0A/1 0A/2 0A/3 2A 0A/0"},
+    {"fields every two groups: a 2A after four 0A at the most",
+     [](rds::RdsState& s, rds::GroupEncoder&) {
+         s.psFields = {psField("A"), psField("B"), psField("C")};
+         s.psGroups = 2;
+     },
+     "0A/0 0A/1 0A/0 0A/1 2A 0A/0 0A/0 0A/1 0A/0 2A 0A/0"},
+};
+
+class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
+
+// Radios show a name once they have its four segments: a new field goes out
+// in four 0A groups in a row; every group keeps PI, PTY and TP.
+TEST_P(ScheduleTest, ANewPsFieldGoesOutInFourZeroAGroupsInARow)
+{
+    rds::RdsState s = fullState();
     rds::GroupEncoder e;
-    EXPECT_EQ(types(encode(e, fullState(), 7)), (std::vector<std::string>{"0A", "0A", "2A", "0A", "0A", "2A", "0A"}));
+    GetParam().change(s, e);
+    const std::string want = GetParam().groups;
+    const std::vector<Group> groups = encode(e, s, static_cast<int>(1 + std::count(want.begin(), want.end(), ' ')));
+    EXPECT_EQ(schedule(groups), want);
+    for (const Group& g : groups) {
+        EXPECT_EQ(g.blocks[0], s.pi);
+        EXPECT_EQ(g.blocks[1] & 0x07E0, block2Flags(s));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ScheduleTest, ::testing::ValuesIn(scheduleCases));
+
+// However fast the fields change, the radiotext keeps its place: a 2A at
+// least every seventh group (two 0A of the mix, then a burst of four).
+TEST(GroupEncoderTest, RadiotextKeepsItsShareWhileFieldsChange)
+{
+    rds::RdsState s = fullState();
+    s.clockValid = false;
+    s.psFields = {psField("ONE"), psField("TWO"), psField("THREE")};
+    for (std::uint16_t groups = 1; groups <= 45; ++groups) {
+        s.psGroups = groups;
+        rds::GroupEncoder e;
+        int since2A = 0, longest = 0, radiotext = 0;
+        for (const Group& g : encode(e, s, 1140)) {
+            since2A = g.type() == 2 ? 0 : since2A + 1;
+            longest = std::max(longest, since2A);
+            radiotext += g.type() == 2;
+        }
+        EXPECT_LE(longest, 6) << groups << " groups per change";
+        if (groups >= 40) {  // the coder's own rate: the bursts cost little
+            EXPECT_GE(radiotext, 1140 * 3 / 10) << groups << " groups per change";
+        }
+    }
 }
 
 TEST(GroupEncoderTest, DecoderInformationGoesOutBitBySegmentD3First)
@@ -42,26 +182,23 @@ TEST(GroupEncoderTest, DecoderInformationGoesOutBitBySegmentD3First)
     s.di = 0x9;  // d3 and d0
     rds::GroupEncoder e;
     std::vector<int> bits;
-    for (const Group& g : encode(e, s, 6))
-        if (g.type() == 0)
-            bits.push_back((g.blocks[1] >> 2) & 1);
+    for (const Group& g : encode(e, s, 4))
+        bits.push_back((g.blocks[1] >> 2) & 1);
     EXPECT_EQ(bits, (std::vector<int>{1, 0, 0, 1}));  // segments 0..3
 }
 
-TEST(GroupEncoderTest, PsFieldsRotateEveryGroupsPerChangeAndStartAtSegmentZero)
+TEST(GroupEncoderTest, PsFieldsRotateEveryGroupsPerChange)
 {
     rds::RdsState s = fullState();
     s.psFields = {psField("ONE"), psField("TWO"), psField("THREE")};
     s.psGroups = 2;
     rds::GroupEncoder e;
-    std::vector<int> index, segments;
+    std::vector<int> index;
     for (int i = 0; i < 7; ++i) {
-        const Group g = e.next(s);
+        e.next(s);
         index.push_back(static_cast<int>(e.psIndex()));
-        segments.push_back(g.type() == 0 ? g.blocks[1] & 3 : -1);
     }
     EXPECT_EQ(index, (std::vector<int>{0, 0, 1, 1, 2, 2, 0}));
-    EXPECT_EQ(segments, (std::vector<int>{0, 1, -1, 0, 0, -1, 0}));
 }
 
 TEST(GroupEncoderTest, RestartCountsTheGroupUnderWayAsTheFirst)
@@ -107,7 +244,7 @@ TEST(GroupEncoderTest, AfPairsGoRoundInBlockThree)
     s.afCodes = {1, 2, 3};
     rds::GroupEncoder e;
     std::vector<std::uint16_t> pairs;
-    for (const Group& g : encode(e, s, 9))
+    for (const Group& g : encode(e, s, 7))
         if (g.type() == 0)
             pairs.push_back(g.blocks[2]);
     EXPECT_EQ(pairs, (std::vector<std::uint16_t>{0xE301, 0x0203, 0xE301, 0x0203, 0xE301, 0x0203}));
@@ -145,12 +282,15 @@ TEST_P(AfMethodATest, BuildsTheList)
 
 INSTANTIATE_TEST_SUITE_P(Lists, AfMethodATest, ::testing::ValuesIn(afCases));
 
-std::vector<std::string> radiotextGroups(rds::GroupEncoder& e, const rds::RdsState& s, int n)
+// The next n radiotext groups, without their block 1.
+std::vector<std::string> radiotextGroups(rds::GroupEncoder& e, const rds::RdsState& s, std::size_t n)
 {
     std::vector<std::string> out;
-    for (const Group& g : encode(e, s, n))
+    while (out.size() < n) {
+        const Group g = e.next(s);
         if (g.type() == 2)
             out.push_back(rds::formatGroup(g).substr(5));
+    }
     return out;
 }
 
@@ -160,13 +300,13 @@ TEST(GroupEncoderTest, RadiotextEndsWithCarriageReturnAndTogglesAbOnChange)
     s.radioText = "HELLO" + std::string(27, ' ');
     rds::GroupEncoder e;
     // 2A, TP, PTY 10, A/B 0: "HELL", "O\r  ", and again.
-    EXPECT_EQ(radiotextGroups(e, s, 9), (std::vector<std::string>{"2540 4845 4C4C", "2541 4F0D 2020", "2540 4845 4C4C"}));
+    EXPECT_EQ(radiotextGroups(e, s, 3), (std::vector<std::string>{"2540 4845 4C4C", "2541 4F0D 2020", "2540 4845 4C4C"}));
     s.radioText = "HELLO";  // the same text without the blanks: no change
-    EXPECT_EQ(radiotextGroups(e, s, 3), (std::vector<std::string>{"2541 4F0D 2020"}));
+    EXPECT_EQ(radiotextGroups(e, s, 1), (std::vector<std::string>{"2541 4F0D 2020"}));
     s.radioText = "BYE";
-    EXPECT_EQ(radiotextGroups(e, s, 6), (std::vector<std::string>{"2550 4259 450D", "2550 4259 450D"}));
+    EXPECT_EQ(radiotextGroups(e, s, 2), (std::vector<std::string>{"2550 4259 450D", "2550 4259 450D"}));
     s.radioText = std::string(64, 'X');
-    const std::vector<std::string> full = radiotextGroups(e, s, 48);
+    const std::vector<std::string> full = radiotextGroups(e, s, 16);
     ASSERT_EQ(full.size(), 16u);
     EXPECT_EQ(full.front(), "2540 5858 5858");
     EXPECT_EQ(full.back(), "254F 5858 5858");
@@ -177,7 +317,7 @@ TEST(GroupEncoderTest, ClockTimeAtTheStartOfEachMinuteOnly)
     rds::RdsState s = fullState();
     s.clock = {1999, 12, 31, 23, 58, 59};
     rds::GroupEncoder e;
-    encode(e, s, 3);
+    encode(e, s, 5);
     s.clock.minute = 59;
     s.clock.second = 0;
     const Group ct = e.next(s);
@@ -189,7 +329,7 @@ TEST(GroupEncoderTest, ClockTimeAtTheStartOfEachMinuteOnly)
         return std::string(t);
     }());
     EXPECT_EQ((ct.blocks[1] & 3), 51543 >> 15);
-    // The schedule goes on where it was (the third group was a 2A).
+    // The schedule goes on where it was (the fifth group was a 2A).
     EXPECT_EQ(types(encode(e, s, 3)), (std::vector<std::string>{"0A", "0A", "2A"}));
     // A clock set to the middle of a minute waits for the next one.
     s.clock = {2024, 6, 1, 12, 30, 17};

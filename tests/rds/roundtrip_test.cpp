@@ -137,7 +137,7 @@ TEST(RoundTripTest, PsAsItChangesNeverMixesTwoNames)
 {
     RdsState s = fullState();
     s.psFields = {psField("FIRST"), psField("SECOND"), psField("THIRD")};
-    s.psGroups = 6;  // a name for six groups: four of them 0A, one whole name
+    s.psGroups = 6;  // a name for six groups, its four segments in a row first
     rds::GroupEncoder e;
     const std::vector<rds::Group> groups = encode(e, s, 60);
     rds::BlockSync sync;
