@@ -40,7 +40,10 @@ build=$(cd "$build" && pwd)
 dir=$(mktemp -d "${TMPDIR:-/tmp}/rds-figures.XXXXXX")
 sock="rds-figures-$$"
 tm() { tmux -u -L "$sock" -f /dev/null "$@"; }
+sims=()
 cleanup() {
+    # The simulators we started, however the run ends.
+    [ ${#sims[@]} -gt 0 ] && kill "${sims[@]}" 2>/dev/null
     tm kill-server >/dev/null 2>&1
     rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
     rm -rf "$dir"
@@ -89,6 +92,7 @@ fi
 q47=$!
 "$build/q47sim" --link "$dir/coder2" --stats "$dir/stats" > /dev/null 2>"$dir/q47sim2.err" &
 q47stats=$!
+sims+=("$q47" "$q47stats")
 for ((i = 0; i < 100; i++)); do [ -e "$dir/coder" ] && [ -e "$dir/coder2" ] && break; sleep 0.05; done
 read -r rate _ < <("$build/linkbench" --seconds 3 --run 1 | sed -n 's/.*cycles a second: //p')
 start base "$build/termbaseline" "${rate:-26.4}"
@@ -165,6 +169,7 @@ lat_pty=$(RDS_COM1="$dir/coder" RDS_COM2=none "$build/keylatency" --tries 200 --
 # rdsctl's RDS Settings window, which shows the list.
 "$build/q47sim" --link "$dir/coder3" --fault silence:0.5 > /dev/null 2>"$dir/q47sim3.err" &
 q47af=$!
+sims+=("$q47af")
 for ((i = 0; i < 100; i++)); do [ -e "$dir/coder3" ] && break; sleep 0.05; done
 for ((i = 0; i < 10; i++)); do "$build/afload" "$dir/coder3" 1024 2>/dev/null && break; done
 lat_af=$(RDS_COM1="$dir/coder3" RDS_COM2=none "$build/keylatency" --tries 200 --prelude '\ert' \
