@@ -11,8 +11,9 @@
 // Each run prints the cycles a second, the characters a cycle (both ways),
 // the line-time limit of those characters at 1.25 ms each, the measured
 // cycle, the errors, the process's CPU seconds per wall second and, last,
-// `link efficiency: X` = limit / measured cycle. Measured from the first
-// cycle's start to the last one's, so start-up costs stay out.
+// `link efficiency: X` = limit / measured cycle. Measured from the second
+// cycle's start to the last one's, so start-up and the first answer (the
+// coder's whole state) stay out.
 //
 // Always uses the built-in coder (RDS_COM1 is set to "sim" here); no device
 // is opened. Usage: linkbench [--seconds N] [--run 1|2|both]
@@ -65,7 +66,9 @@ void measure(std::uint16_t command, void* info)
     if (command == cmCommState) {
         const std::int64_t now = wallNs();
         const std::uint64_t bytes = line->bytesFromPc() + line->bytesToPc();
-        if (meter.cycles++ == 0) {
+        // From the second cycle on: the first answer is the whole state,
+        // the steady cycles report only what changed.
+        if (meter.cycles++ == 1) {
             meter.firstAt = now;
             meter.firstBytes = bytes;
         }
@@ -89,7 +92,8 @@ void sleepOnLink()
         ns = std::min<std::int64_t>(ns, std::max<std::int64_t>(w.deadlineNs - wallNs(), 0));
     pollfd fd{w.fd, POLLIN, 0};
     timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    ::ppoll(&fd, w.fd >= 0 ? 1 : 0, &ts, nullptr);
+    if (::ppoll(&fd, w.fd >= 0 ? 1 : 0, &ts, nullptr) > 0 && w.fdReady != nullptr)
+        w.fdReady();
 }
 
 struct Result {
@@ -100,7 +104,7 @@ struct Result {
 void report(const char* title, const Result& r)
 {
     std::printf("%s\n", title);
-    const std::uint64_t cycles = meter.cycles > 1 ? meter.cycles - 1 : 0;
+    const std::uint64_t cycles = meter.cycles > 2 ? meter.cycles - 2 : 0;
     if (cycles == 0) {
         std::printf("  no complete cycle (errors: %llu, last: \"%s\")\nlink efficiency: 0\n",
                     static_cast<unsigned long long>(meter.errors), meter.lastError);

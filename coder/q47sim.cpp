@@ -11,12 +11,16 @@
 //
 // Line pace (the default) times both directions as on a 9600 baud 8E2
 // line: the PC's characters, which a pty hands over in one burst, count as
-// complete 1.25 ms apart, and the answer goes out a character per 1.25 ms
-// after the frame's end. So a program sees the cycle times of a real line.
+// complete 1.25 ms apart (the first one 1.25 ms after it came), and the
+// answer's characters are complete 1.25 ms apart after the frame's end. So
+// a program sees the cycle times of a real line. They go out in runs of up
+// to sendRun characters, each run once its last character is complete: one
+// wake-up and one write() a run instead of one a character, and no run
+// longer than a small part of the program's 2-tick byte time-out.
 //
 // The loop sleeps in ppoll until the PC's bytes arrive or the model's next
-// deadline (the next answer character due at 1.25 ms a character, its clock,
-// the stats file): no busy waiting, no sleeps. Signals are blocked except
+// deadline (the end of the next answer run, its clock, the stats file): no
+// busy waiting, no sleeps. Signals are blocked except
 // inside ppoll, so none is lost between the checks.
 #include <fcntl.h>
 #include <poll.h>
@@ -198,6 +202,24 @@ private:
             return notBefore;
         return std::max(notBefore, lastSentAt_) + static_cast<std::int64_t>(CoderModel::charTimeNs);
     }
+    // When the run that the front byte opens is complete: sendRun characters
+    // on, or before a pause in the answer, or at its end.
+    std::int64_t runDoneAt() const
+    {
+        if (options_.fastPace)
+            return sendAt();
+        const auto charNs = static_cast<std::int64_t>(CoderModel::charTimeNs);
+        std::int64_t at = sendAt();
+        const std::deque<OutByte>& out = coder_.output();
+        for (std::size_t i = 1; i < out.size() && i < sendRun; ++i) {
+            const auto notBefore = static_cast<std::int64_t>(out[i].notBefore);
+            if (notBefore > at)
+                break;
+            at += charNs;
+        }
+        return at;
+    }
+    static constexpr std::size_t sendRun = 16;  // 20 ms of line time
     void sendDue(std::int64_t now);
     void readInput(std::int64_t now);
     void toggleSilence();
@@ -239,8 +261,6 @@ void Server::sendDue(std::int64_t now)
             b.value ^= 0x5A;
         out[n++] = b.value;
         lastSentAt_ = at;
-        if (!options_.fastPace)
-            break;  // one character per line slot
     }
     std::size_t done = 0;
     while (done < n) {
@@ -266,7 +286,7 @@ void Server::readInput(std::int64_t now)
                 // takes 1.25 ms a character, and the answer follows its end.
                 std::int64_t at = now;
                 if (!options_.fastPace)
-                    at = std::max(now, lastInAt_ + static_cast<std::int64_t>(CoderModel::charTimeNs));
+                    at = std::max(now, lastInAt_) + static_cast<std::int64_t>(CoderModel::charTimeNs);
                 lastInAt_ = at;
                 modelTime_ = std::max(modelTime_, at);
                 coder_.receive(buf[i], static_cast<std::uint64_t>(modelTime_));
@@ -307,7 +327,7 @@ int Server::run()
                 writeStats(options_.stats, coder_, silent_);
                 statsWritten_ = key;
                 statsEverWritten_ = true;
-                statsAt_ = now + 50'000'000;  // at most 20 writes a second
+                statsAt_ = now + 250'000'000;  // at most 4 writes a second: a file costs more than a poll
             }
         }
 
@@ -315,7 +335,7 @@ int Server::run()
         if (air_.active())  // each group goes out as it begins
             next = std::min(next, static_cast<std::int64_t>(coder_.onAir().nextGroupAt()));
         if (coder_.hasOutput())
-            next = std::min(next, sendAt());
+            next = std::min(next, runDoneAt());
         if (!options_.stats.empty() && !(statsKey(coder_, silent_) == statsWritten_))
             next = std::min(next, statsAt_);
         const bool watchMaster = now >= masterQuietUntil_;

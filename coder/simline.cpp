@@ -15,7 +15,10 @@ std::uint64_t modelNs(std::int64_t t)
 
 }  // namespace
 
-SimLine::SimLine(CoderVariant variant, std::uint32_t seed) : model_(variant, seed) {}
+SimLine::SimLine(CoderVariant variant, std::uint32_t seed, unsigned txQueueDepth)
+    : model_(variant, seed), txQueueDepth_(txQueueDepth > 0 ? txQueueDepth : 1)
+{
+}
 
 std::int64_t SimLine::coderArrival() const
 {
@@ -26,18 +29,34 @@ std::int64_t SimLine::coderArrival() const
     return std::max(notBefore, coderTxFreeAt_) + charTimeNs;
 }
 
-std::int64_t SimLine::endOfAnswerRun() const
+std::int64_t SimLine::arrivalOf(unsigned k) const
 {
-    const std::deque<OutByte>& out = model_.output();
-    if (out.empty())
-        return never;
-    std::int64_t at = coderArrival();
-    for (std::size_t i = 1; i < out.size(); ++i) {
-        if (static_cast<std::int64_t>(std::min<std::uint64_t>(out[i].notBefore, never)) > at)
-            break;  // a pause on the line: wake for what came before it
-        at += charTimeNs;
+    unsigned n = 0;
+    std::int64_t last = never;
+    for (const InFlight& c : toPc_) {
+        last = c.at;
+        if (++n == k)
+            return last;
     }
-    return at;
+    std::int64_t free = coderTxFreeAt_;
+    for (const OutByte& o : model_.output()) {
+        const auto notBefore =
+            static_cast<std::int64_t>(std::min<std::uint64_t>(o.notBefore, static_cast<std::uint64_t>(never - charTimeNs)));
+        // A pause on the line: wake for what comes before it, so that the
+        // driver's time-out for the late one counts from there, as it would
+        // had it taken each character as it came.
+        if (n > 0 && notBefore > free)
+            return last;
+        free = std::max(notBefore, free) + charTimeNs;
+        last = free;
+        if (++n == k)
+            return last;
+    }
+    // The PC's frame is still on the wire: the coder answers after its last
+    // character at the earliest.
+    if (!toCoder_.empty())
+        return std::max(toCoder_.back().at, last == never ? 0 : last) + static_cast<std::int64_t>(k - n) * charTimeNs;
+    return last;
 }
 
 void SimLine::advance(std::int64_t now)
@@ -53,7 +72,10 @@ void SimLine::advance(std::int64_t now)
             const InFlight c = toCoder_.front();
             toCoder_.pop_front();
             modelTime_ = std::max(modelTime_, c.at);
+            if (onCharacter)
+                onCharacter(true, c.value, c.at);
             model_.receive(c.value, modelNs(modelTime_), c.errors);
+            nextTickKnown_ = false;
         } else {
             const OutByte o = model_.popOutput();
             coderTxFreeAt_ = fromCoder;
@@ -62,14 +84,23 @@ void SimLine::advance(std::int64_t now)
                 errors |= pc::lsrFraming;
             toPc_.push_back({o.value, errors, fromCoder});
             ++bytesToPc_;
+            if (onCharacter)
+                onCharacter(false, o.value, fromCoder);
         }
     }
     modelTime_ = std::max(modelTime_, now);
     // Every call into pc/ comes through here: wake the model only when its
-    // clock has something to do.
-    if (modelNs(modelTime_) >= model_.nextTickAt() || !modelStarted_) {
+    // clock has something to do. When that is changes only with what the
+    // model was given, and asking is not free (it looks at what is on the
+    // air), so it is asked again only then.
+    if (!nextTickKnown_) {
+        nextTick_ = model_.nextTickAt();
+        nextTickKnown_ = true;
+    }
+    if (modelNs(modelTime_) >= nextTick_ || !modelStarted_) {
         model_.tick(modelNs(modelTime_));
         modelStarted_ = true;
+        nextTick_ = model_.nextTickAt();
     }
 }
 
@@ -95,6 +126,7 @@ void SimLine::setModemControl(bool /*dtr*/, bool rts)
     // empties its buffer of; what is still unsent the model drops.
     toPc_.clear();
     model_.pcTurnedToTransmit(modelNs(modelTime_));
+    nextTickKnown_ = false;
 }
 
 bool SimLine::receive(std::uint8_t& data, std::uint8_t& errors)
@@ -109,9 +141,10 @@ bool SimLine::receive(std::uint8_t& data, std::uint8_t& errors)
 
 bool SimLine::transmitterReady()
 {
-    // The holding register is free once the last character has moved on
-    // into the shift register, one character time before it is complete.
-    return now_ >= pcTxFreeAt_ - charTimeNs;
+    // Room in the queue: at most txQueueDepth characters wait behind the
+    // one in the shift register (with a depth of 1, the holding register is
+    // free once the last character has moved on into the shift register).
+    return pcTxFreeAt_ - now_ <= static_cast<std::int64_t>(txQueueDepth_) * charTimeNs;
 }
 
 bool SimLine::transmitterEmpty()
@@ -126,14 +159,17 @@ void SimLine::transmit(std::uint8_t byte)
     ++bytesFromPc_;
 }
 
-pc::TIdleWaitInfo SimLine::idleWait()
+pc::TIdleWaitInfo SimLine::idleWait(const pc::DriverWait& driver)
 {
-    const std::int64_t now = now_;
-    std::int64_t next = std::min(toCoder_.empty() ? never : toCoder_.front().at, endOfAnswerRun());
-    if (now < pcTxFreeAt_ - charTimeNs)
-        next = std::min(next, pcTxFreeAt_ - charTimeNs);
-    else if (now < pcTxFreeAt_)
-        next = std::min(next, pcTxFreeAt_);
-    next = std::min(next, static_cast<std::int64_t>(std::min<std::uint64_t>(model_.nextTickAt(), never)));
+    std::int64_t next = never;
+    if (driver.listening) {
+        next = arrivalOf(std::max(driver.characters, 1u));
+        if (driver.giveUpNs >= 0)
+            next = std::min(next, driver.giveUpNs);
+    } else if (!transmitterReady()) {
+        // Wake when half the queue is free, to hand over the next run.
+        const auto half = static_cast<std::int64_t>(std::max(txQueueDepth_ / 2, 1u));
+        next = pcTxFreeAt_ - half * charTimeNs;
+    }
     return {-1, next == never ? -1 : next};
 }

@@ -1,10 +1,13 @@
 // SimLine: the simulated coder as the line behind a PC UART, in-process.
 //
-// The PC's characters take line time as on a 9600 baud 8E2 cable: the
-// transmitter has a holding register and a shift register, so THRE is set
-// again as soon as the previous character starts shifting out and TEMT once
-// the last one is complete, 1.25 ms a character. Each character reaches the
-// coder model at the instant its last bit is in. The model's answer comes
+// The PC's characters take line time as on a 9600 baud 8E2 cable, 1.25 ms a
+// character. The transmitter has a queue of txQueueDepth characters in front
+// of its shift register (a FIFO, as on a 16550): THRE is set while the queue
+// has room, TEMT once the last character is complete, and a whole frame can
+// be handed over without waiting for each character; on the wire each one
+// still follows the one before it by one character time. A depth of 1 is a
+// 16450's single holding register. Each character reaches the coder model at
+// the instant its last bit is in. The model's answer comes
 // back the same way: no character before its notBefore, each one complete
 // one character time after the previous one, and handed to the UART at that
 // instant. Everything runs on pc's clock (the TestClock's in tests), as
@@ -19,17 +22,17 @@
 // break) cannot be read by either end: characters then arrive with a
 // framing error, in both directions.
 //
-// idleWait() names the next instant the PC has something to do on the line
-// (its transmitter free again, its own character complete, the end of the
-// coder's answer, the model's next clock event), so the UI's event loop
-// sleeps exactly until then. There is no descriptor. The coder's answer is
-// named by the instant the last character of its unbroken run is in, not
-// character by character: the task would only take each one and wait again,
-// so the characters are delivered together (each still at its own time on
-// the line), one wake-up per answer instead of one per 1.25 ms. The task's
-// receive time-outs are not affected: a resumed task looks at its buffer
-// before it looks at the clock, and the tick deadline of a listening UART
-// still wakes the loop.
+// idleWait() names the next instant the PC's driver can do something on the
+// line, so the UI's event loop sleeps exactly until then: while it listens
+// for k more characters, the instant the k-th of them is complete (known to
+// the nanosecond once the model has answered; while the PC's own frame is
+// still on the wire, its end plus k character times, since the coder answers
+// only after its last character), never later than the instant the driver's
+// time-out is decided; while it sends, the instant the transmit queue is
+// half empty again. There is no descriptor. Characters are handed over
+// together when the loop wakes, each still at its own time on the line; the
+// model's clock runs in order inside every call, so nothing else needs a
+// wake-up.
 //
 // Ownership: the SimLine owns its model. It is attached by pointer with
 // pc::attachLine and must outlive the attachment; in the programs it is
@@ -37,6 +40,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "coder/codermodel.h"
 #include "pc/linebackend.h"
@@ -44,15 +48,29 @@
 class SimLine : public pc::LineBackend {
 public:
     static constexpr std::int64_t charTimeNs = static_cast<std::int64_t>(CoderModel::charTimeNs);
+    static constexpr unsigned defaultTxQueueDepth = 32;  // a poll frame (18) goes out in one slice
 
-    explicit SimLine(CoderVariant variant = CoderVariant::q47, std::uint32_t seed = 1);
+    explicit SimLine(CoderVariant variant = CoderVariant::q47, std::uint32_t seed = 1,
+                     unsigned txQueueDepth = defaultTxQueueDepth);
 
-    CoderModel& model() { return model_; }
+    unsigned txQueueDepth() const { return txQueueDepth_; }
+
+    // Whoever may change the model (a test, a training script) makes the
+    // line ask it again when its clock next has work.
+    CoderModel& model()
+    {
+        nextTickKnown_ = false;
+        return model_;
+    }
     const CoderModel& model() const { return model_; }
 
     // Characters that crossed the line so far, for the benchmark and tests.
     std::uint64_t bytesFromPc() const { return bytesFromPc_; }
     std::uint64_t bytesToPc() const { return bytesToPc_; }
+    // For tests: called with every character at the instant it is complete
+    // at the far end (toCoder: the PC's, as the model takes it; else the
+    // coder's, as it reaches the PC's UART).
+    std::function<void(bool toCoder, std::uint8_t byte, std::int64_t at)> onCharacter;
 
     // LineBackend
     void service(std::int64_t nowNs) override;
@@ -62,7 +80,7 @@ public:
     bool transmitterReady() override;
     bool transmitterEmpty() override;
     void transmit(std::uint8_t byte) override;
-    pc::TIdleWaitInfo idleWait() override;
+    pc::TIdleWaitInfo idleWait(const pc::DriverWait& driver) override;
 
 private:
     struct InFlight {
@@ -73,12 +91,16 @@ private:
 
     // The instant the model's front output character is complete at the PC.
     std::int64_t coderArrival() const;
-    // When the last character of the answer's unbroken run is complete.
-    std::int64_t endOfAnswerRun() const;
+    // When the k-th character still to reach the PC is complete: exact for
+    // what the model has queued, estimated from the end of the PC's frame
+    // for an answer not made yet; the last one that will come when fewer
+    // than k will; `never` when none will.
+    std::int64_t arrivalOf(unsigned k) const;
     // Hand over, in time order, everything complete by now.
     void advance(std::int64_t now);
 
     CoderModel model_;
+    unsigned txQueueDepth_;
     std::deque<InFlight> toCoder_;  // PC characters on the wire
     std::deque<InFlight> toPc_;     // coder characters complete, not yet taken by the UART
     std::int64_t pcTxFreeAt_ = 0;   // the PC's shift register is empty from then on
@@ -88,6 +110,8 @@ private:
     // line before it touches the UART, so this is the time of the access.
     std::int64_t now_ = 0;
     bool modelStarted_ = false;  // the model's clock starts at its first tick()
+    std::uint64_t nextTick_ = 0;  // the model's nextTickAt(), while nextTickKnown_
+    bool nextTickKnown_ = false;
     bool formatOk_ = false;
     bool rts_ = false;
     std::uint64_t bytesFromPc_ = 0;

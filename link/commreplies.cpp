@@ -9,6 +9,8 @@
 #include "link/itemcodes.h"
 #include "link/replyitems.h"
 
+#include <algorithm>
+
 namespace {
 
 // Items without payload: the flag-carrying codes.
@@ -19,6 +21,14 @@ bool isBareItem(std::uint16_t code)
            item::decoderInfoRange.contains(code) || item::spareFlagsHigh.contains(code) ||
            item::ptyRange.contains(code);
 }
+
+// What is still to come after an item's payload: its check block, and the
+// end item that closes every reply sequence. Said to the channel as soon as
+// an item's length is known, so that the user interface is woken when the
+// bytes can be in, not for each of them (FrameChannel::expect).
+constexpr std::uint16_t checkBytes = 5;
+constexpr std::uint16_t endItemBytes = 9;
+constexpr std::uint16_t afterPayload = checkBytes + endItemBytes;
 
 }  // namespace
 
@@ -37,6 +47,7 @@ void CommTask::readReplies()
 {
     const bool psctl = profile == Profile::psctl;
     for (;;) {
+        expect(endItemBytes);  // the shortest rest of a reply
         std::uint16_t code = 0;
         getWord(code);
         if (code == item::extended) {
@@ -54,18 +65,21 @@ void CommTask::readReplies()
             AfListReply list{};
             getWord(list.count);
             checkFormat(list.count <= AfListReply::capacity);
+            expect(static_cast<std::uint16_t>(list.count + afterPayload));
             for (std::uint16_t i = 0; i < list.count; ++i)
                 getByte(list.bytes[i]);
             readCheck();
             verifyCheck();
             notifyCommReply(code, &list);
         } else if (code == item::psOnAir) {
+            expect(8 + afterPayload);
             char name[9];
             readText(name);
             readCheck();
             verifyCheck();
             notifyCommReply(code, name);
         } else if ((code >= item::pi && code <= item::spareWord) || item::registerRange.contains(code)) {
+            expect(2 + afterPayload);
             std::uint16_t word = 0;
             getWord(word);
             readCheck();
@@ -73,6 +87,7 @@ void CommTask::readReplies()
             if (code <= item::spareWord || psctl)
                 notifyCommReply(code, &word);
         } else if (code == item::scheduleInfo) {
+            expect(4 + afterPayload);
             WordPairReply pair{};
             getWord(pair.first);
             getWord(pair.second);
@@ -84,6 +99,7 @@ void CommTask::readReplies()
             PsTextsReply texts{};
             getWord(texts.length);
             checkFormat(texts.length <= PsTextsReply::capacity);
+            expect(static_cast<std::uint16_t>(texts.length + afterPayload));
             for (std::uint16_t i = 0; i < texts.length; ++i)
                 getByte(texts.bytes[i]);
             readCheck();
@@ -91,18 +107,21 @@ void CommTask::readReplies()
             if (psctl)
                 notifyCommReply(code, &texts);
         } else if (code == item::textA32 || code == item::textB32) {
+            expect(32 + afterPayload);
             char text[33];
             readText(text);
             readCheck();
             verifyCheck();
             notifyCommReply(code, text);
         } else if (code == item::textA64 || code == item::textB64) {
+            expect(64 + afterPayload);
             char text[65];
             readText(text);
             readCheck();
             verifyCheck();
             notifyCommReply(code, text);
         } else if (isBareItem(code)) {
+            expect(afterPayload);
             readCheck();
             verifyCheck();
             notifyCommReply(code, nullptr);
@@ -120,6 +139,7 @@ void CommTask::readPsNames(std::uint16_t count)
 {
     List list{};
     list.count = count;
+    expect(static_cast<std::uint16_t>(std::min<std::uint32_t>(count * 8u + afterPayload, 0xFFFF)));
     for (std::uint16_t n = 0; n < count; ++n) {
         char discard[9];
         char* name = n < psNameListEntries ? list.names[n] : discard;
@@ -139,6 +159,7 @@ void CommTask::readExtReply(std::uint16_t subCode)
 {
     switch (subCode) {
     case subcode::coderStatus: {
+        expect(16 + afterPayload);
         CoderStatusReply status{};
         getWord(status.first);
         getWord(status.second);
@@ -152,6 +173,7 @@ void CommTask::readExtReply(std::uint16_t subCode)
     }
     case subcode::amplitude:
     case subcode::phase: {
+        expect(2 + afterPayload);
         std::uint16_t word = 0;
         getWord(word);
         readCheck();
@@ -163,6 +185,7 @@ void CommTask::readExtReply(std::uint16_t subCode)
         std::uint16_t count = 0;
         getWord(count);
         if (count == 0) {
+            expect(2 + afterPayload);
             GroupsPerPsReply groups{0, 0};
             getWord(groups.value);
             readCheck();

@@ -87,6 +87,11 @@ std::uint16_t FrameChannel::settle(std::uint16_t entry)
     return error;
 }
 
+void FrameChannel::expect(std::uint16_t count)
+{
+    SerialPort::expect(count);
+}
+
 std::uint16_t FrameChannel::getByte(std::uint8_t& byte)
 {
     const std::uint16_t entry = port_.receive(timeout);
@@ -100,6 +105,7 @@ std::uint16_t FrameChannel::getWord(std::uint16_t& word)
 {
     std::uint8_t high = 0;
     std::uint8_t low = 0;
+    expect(2);
     if (getByte(high) != linkNoError)
         return error;
     if (getByte(low) != linkNoError)
@@ -112,6 +118,7 @@ std::uint16_t FrameChannel::getLong(std::uint32_t& value)
 {
     std::uint16_t high = 0;
     std::uint16_t low = 0;
+    expect(4);
     if (getWord(high) != linkNoError)
         return error;
     if (getWord(low) != linkNoError)
@@ -124,6 +131,7 @@ std::uint16_t FrameChannel::readCheck()
 {
     if (error != linkNoError)
         return drain(error);
+    expect(static_cast<std::uint16_t>(received.size()));
     for (auto& r : received) {
         const std::uint16_t entry = port_.receive(timeout);
         r = static_cast<std::uint8_t>(entry & 0xFF);
@@ -158,6 +166,8 @@ void FrameChannel::resetCheck()
 
 std::uint16_t FrameChannel::drain(std::uint16_t code)
 {
+    // Nothing more is owed: what comes is read as it comes, until the quiet.
+    SerialPort::expectNothing();
     while (port_.receive(2) != SerialPort::timedOut) {
     }
     return code;

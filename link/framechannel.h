@@ -51,6 +51,12 @@ public:
     void turnToTransmit();
     void turnToReceive();
 
+    // At least count more bytes will be received before anything is done
+    // with them: the reader of a reply that knows how long the rest is at
+    // least says so, and the user interface is not woken before they can
+    // all be in (SerialPort::expect). Nothing changes on the line.
+    void expect(std::uint16_t count);
+
     std::uint16_t getByte(std::uint8_t& byte);
     std::uint16_t getWord(std::uint16_t& word);
     std::uint16_t getLong(std::uint32_t& value);

@@ -5,5 +5,5 @@
 TIdleWait linkIdleWait()
 {
     const pc::TIdleWaitInfo w = pc::idleWait();
-    return TIdleWait{w.fd, w.deadlineNs};
+    return TIdleWait{w.fd, w.deadlineNs, w.fd >= 0 ? pc::lineReadable : nullptr};
 }

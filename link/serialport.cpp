@@ -37,6 +37,7 @@ std::uint16_t SerialPort::base_ = 0;
 std::uint16_t SerialPort::buffer_[SerialPort::bufferEntries];
 std::size_t SerialPort::writePos_ = 0;
 std::size_t SerialPort::readPos_ = 0;
+std::uint16_t SerialPort::expected_ = 0;
 void (*SerialPort::savedVector_)() = nullptr;
 
 SerialPort::SerialPort(std::uint16_t port, std::int16_t baud, std::uint16_t parity, std::uint16_t handshakeFlag)
@@ -160,21 +161,55 @@ void SerialPort::putCharNoYield(std::uint8_t byte)
     pc::enable();
 }
 
+namespace {
+
+// The platform hears of the wait until receive() returns, however it
+// returns (a task that is stopped unwinds through here).
+struct ReceiveWait {
+    bool said = false;
+    ~ReceiveWait()
+    {
+        if (said)
+            pc::endReceiveWait();
+    }
+};
+
+}  // namespace
+
+void SerialPort::expect(std::uint16_t count)
+{
+    if (count > expected_)
+        expected_ = count;
+}
+
 std::uint16_t SerialPort::receive(std::int32_t timeout)
 {
     const std::int32_t start = pc::ticks();
+    const std::int64_t since = pc::nowNs();
+    ReceiveWait wait;
+    const auto take = [] {
+        if (expected_ > 0)
+            --expected_;
+        return buffer_[readPos_++];
+    };
     for (;;) {
         // Data first, then the clock: an entry that is there when the task
         // runs again is taken even if the time-out passed meanwhile.
         if (readPos_ < writePos_)
-            return buffer_[readPos_++];
+            return take();
         const std::int32_t elapsed = pc::ticks() - start;
         // Reading the clock is also where a character that came in while the
-        // user interface ran is handed to the interrupt: look again first.
+        // user interface ran is handed to the interrupt (and, from the
+        // give-up tick on, where the line looks at its device): look again first.
         if (readPos_ < writePos_)
-            return buffer_[readPos_++];
+            return take();
         if (elapsed > timeout)
             return timedOut;
+        if (!wait.said && base_ != 0) {
+            // The buffer is empty: every entry announced is still to come.
+            pc::beginReceiveWait(expected_, since, start + timeout + 1);
+            wait.said = true;
+        }
         commYield();
     }
 }
@@ -183,6 +218,7 @@ void SerialPort::resetBuffer()
 {
     readPos_ = 0;
     writePos_ = 0;
+    expected_ = 0;
 }
 
 void SerialPort::applyPending()

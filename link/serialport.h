@@ -51,6 +51,16 @@ public:
     // Next buffer entry: data in bits 0..7, LSR error bits (LSR & 0x0E) in 8..15;
     // timedOut when none came within timeout ticks.
     std::uint16_t receive(std::int32_t timeout);
+    // At least count more entries will be taken with receive() before
+    // anything else is done with them (a larger count said before stands).
+    // While it waits, receive() tells the platform how many characters are
+    // still to come, so that the user interface is not woken for each of
+    // them: none of k characters can be complete before k character times.
+    // A hint only: what is received, and when a time-out is decided, stay
+    // exactly as they are. Forgotten at the next turn to sending.
+    static void expect(std::uint16_t count);
+    static void expectNothing() { expected_ = 0; }
+    static std::uint16_t expected() { return expected_; }
     void resetBuffer();
     void applyPending();
     void installHandler();
@@ -85,5 +95,6 @@ private:
     static std::uint16_t buffer_[bufferEntries];
     static std::size_t writePos_;  // advanced only by receiveInterrupt
     static std::size_t readPos_;   // advanced only by receive
+    static std::uint16_t expected_;  // entries announced by expect() and not yet taken
     static void (*savedVector_)();
 };

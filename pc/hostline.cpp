@@ -139,6 +139,8 @@ bool HostLine::tryOpen()
     saved_ = found;
     marks_.reset();
     noModemLines_ = false;
+    noLsrInfo_ = false;
+    modemPending_ = false;
     haveCounters_ = true;
     breakApplied_ = false;
     bool overrun = false;
@@ -157,8 +159,13 @@ void HostLine::hangUp(const char* what)
         ::close(fd_);  // the descriptor is dead: its settings cannot be put back
     fd_ = -1;
     marks_.reset();
-    pending_ = false;
-    queueWaiting_ = writeStalled_ = queueStalled_ = false;
+    out_.clear();
+    refusedSince_ = -1;
+    writeStalled_ = false;
+    txDoneAt_ = 0;
+    modemPending_ = false;
+    readable_ = false;
+    lookAt_ = -1;
     nextReopen_ = now_ + reopenIntervalNs;
 }
 
@@ -166,6 +173,8 @@ void HostLine::release()
 {
     if (released_)
         return;
+    if (fd_ >= 0)
+        flushOutput();
     released_ = true;
     if (fd_ < 0)
         return;
@@ -271,9 +280,63 @@ void HostLine::setFormat(const LineFormat& format)
 
 void HostLine::setModemControl(bool dtr, bool rts)
 {
+    const bool rtsDrops = rts_ && !rts;
     dtr_ = dtr;
     rts_ = rts;
+    flushOutput();
+    if (fd_ < 0)
+        return;
+    // Turning to receive: the far end hears RTS drop only once the frame's
+    // last character has left the wire (a UART would drop it at once, with
+    // a character or two still shifting out). Any other change goes at once,
+    // and takes a waiting one with it.
+    if (rtsDrops && !transmitterDrained()) {
+        modemPending_ = true;
+        modemCheckAt_ = std::max(now_, txDoneAt_);
+        modemGiveUpAt_ = modemCheckAt_ + stallNs();
+        return;
+    }
+    modemPending_ = false;
     applyModemControl();
+}
+
+bool HostLine::transmitterDrained()
+{
+    if (fd_ < 0)
+        return true;
+    if (!out_.empty() || now_ < txDoneAt_)
+        return false;
+    // A line without modem lines (a pty) has nothing to hold back: its
+    // timing is only kept, without asking the device.
+    if (!noModemLines_ && outputQueued() > 0)
+        return false;
+    if (!noLsrInfo_ && !noModemLines_) {
+        unsigned int lsr = 0;
+        if (ioctlRetry(fd_, TIOCSERGETLSR, &lsr) == 0)
+            return (lsr & TIOCSER_TEMT) != 0;
+        if (errno != ENOTTY && errno != EINVAL)
+            return true;  // cannot tell: do not hold the lines back for it
+        noLsrInfo_ = true;
+    }
+    // Not told (a pty, many USB adapters): allow for a character in the
+    // UART's holding register and one in its shift register.
+    return now_ >= txDoneAt_ + 2 * charTimeNs();
+}
+
+void HostLine::checkModemLines()
+{
+    if (!modemPending_ || now_ < modemCheckAt_)
+        return;
+    if (transmitterDrained() || now_ >= modemGiveUpAt_) {
+        modemPending_ = false;
+        applyModemControl();
+        return;
+    }
+    // Where the device does not tell, the estimate says when; else ask
+    // again a character later.
+    const std::int64_t estimated = txDoneAt_ + 2 * charTimeNs();
+    modemCheckAt_ = (noLsrInfo_ || noModemLines_) && now_ < estimated ? estimated : now_ + charTimeNs();
+    modemCheckAt_ = std::min(modemCheckAt_, modemGiveUpAt_);
 }
 
 void HostLine::readCounters(bool& overrun)
@@ -318,7 +381,8 @@ void HostLine::readInput()
         return;
     std::uint8_t buf[4096];
     while (rx_.size() < maxBuffered) {
-        const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, maxBuffered - rx_.size()));
+        const std::size_t want = std::min(sizeof buf, maxBuffered - rx_.size());
+        const ssize_t n = ::read(fd_, buf, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -339,6 +403,8 @@ void HostLine::readInput()
                 rx_.push_back({data, errors});
             });
         }
+        if (static_cast<std::size_t>(n) < want)
+            return;  // all that the device had
     }
 }
 
@@ -355,6 +421,20 @@ void HostLine::service(std::int64_t nowNs)
         }
         return;
     }
+    checkModemLines();
+    if (readable_ || (lookAt_ >= 0 && now_ >= lookAt_)) {
+        readable_ = false;
+        lookAt_ = -1;
+        readInput();
+    }
+}
+
+void HostLine::look()
+{
+    if (released_ || fd_ < 0)
+        return;
+    readable_ = false;
+    lookAt_ = -1;
     readInput();
 }
 
@@ -378,24 +458,6 @@ int HostLine::outputQueued()
     return n;
 }
 
-bool HostLine::writeByte(std::uint8_t byte, bool& refused)
-{
-    refused = false;
-    for (;;) {
-        const ssize_t n = ::write(fd_, &byte, 1);
-        if (n == 1)
-            return true;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN) {
-            refused = true;
-            return false;
-        }
-        hangUp("write");
-        return false;
-    }
-}
-
 std::int64_t HostLine::charTimeNs() const
 {
     const std::uint32_t baud = format_.baud ? format_.baud : 9600;
@@ -408,70 +470,88 @@ std::int64_t HostLine::stallNs() const
     return std::max(minStallNs, 10 * charTimeNs());
 }
 
+std::size_t HostLine::charactersOnWire() const
+{
+    if (now_ >= txDoneAt_)
+        return 0;
+    const std::int64_t c = charTimeNs();
+    return static_cast<std::size_t>((txDoneAt_ - now_ + c - 1) / c);
+}
+
 bool HostLine::transmitterReady()
 {
-    if (fd_ < 0)
-        return true;  // a silent line swallows what is sent
-    if (pending_) {
-        bool refused = false;
-        if (writeByte(pendingByte_, refused)) {
-            pending_ = false;
-            writeStalled_ = false;
-        } else if (fd_ < 0) {
-            return true;
-        } else if (now_ - waitSince_ >= stallNs()) {
-            pending_ = false;  // the device has stopped: drop it and stop waiting
-            writeStalled_ = true;
-            ++dropped_;
-            return true;
-        } else {
-            return false;
-        }
-    }
-    if (outputQueued() <= 1) {
-        queueWaiting_ = false;
-        queueStalled_ = false;
+    if (fd_ < 0 || writeStalled_)
+        return true;  // a silent line, or a device that refuses everything: what is sent is dropped
+    if (!out_.empty() && refusedSince_ >= 0 && now_ - refusedSince_ >= stallNs()) {
+        // The device has stopped taking output: drop it and stop waiting.
+        dropped_ += static_cast<unsigned>(out_.size());
+        out_.clear();
+        refusedSince_ = -1;
+        writeStalled_ = true;
         return true;
     }
-    if (queueStalled_)
-        return true;
-    if (!queueWaiting_) {
-        queueWaiting_ = true;
-        waitSince_ = now_;
-    }
-    if (now_ - waitSince_ >= stallNs()) {
-        queueWaiting_ = false;
-        queueStalled_ = true;
-        return true;
-    }
-    return false;
+    return out_.size() + charactersOnWire() < txQueueDepth;
 }
 
 bool HostLine::transmitterEmpty()
 {
-    if (fd_ < 0)
-        return true;
-    return !pending_ && (queueStalled_ || outputQueued() == 0);
+    return fd_ < 0 || writeStalled_ || (out_.empty() && now_ >= txDoneAt_);
 }
 
 void HostLine::transmit(std::uint8_t byte)
 {
     if (fd_ < 0)
         return;
-    bool refused = false;
-    if (writeByte(byte, refused)) {
-        writeStalled_ = false;
-        return;
-    }
-    if (!refused)
-        return;  // hung up: the line is silent now
     if (writeStalled_) {
-        ++dropped_;
+        // Keep trying the device with each character, so that one that
+        // takes output again is noticed.
+        out_.push_back(byte);
+        flushOutput();
+        if (writeStalled_ && !out_.empty()) {
+            dropped_ += static_cast<unsigned>(out_.size());
+            out_.clear();
+        }
         return;
     }
-    pending_ = true;
-    pendingByte_ = byte;
-    waitSince_ = now_;
+    out_.push_back(byte);
+    if (out_.size() >= txQueueDepth)
+        flushOutput();
+}
+
+void HostLine::flushOutput()
+{
+    if (fd_ < 0 || out_.empty())
+        return;
+    // A device that does not drain at the line's rate (a stalled adapter, a
+    // pty nobody reads) is given no more: its queue would only grow, and
+    // old frames would go out once it moves again. It counts as refusing.
+    if (outputQueued() > static_cast<int>(charactersOnWire() + txQueueDepth)) {
+        if (refusedSince_ < 0)
+            refusedSince_ = now_;
+        return;
+    }
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < out_.size()) {
+        const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
+        if (n > 0) {
+            // The kernel sends them at the line's rate, after what it still has.
+            txDoneAt_ = std::max(now_, txDoneAt_) + static_cast<std::int64_t>(n) * charTimeNs();
+            done += static_cast<std::size_t>(n);
+            writeStalled_ = false;
+            refusedSince_ = -1;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (refusedSince_ < 0)
+                refusedSince_ = now_;
+            break;
+        }
+        hangUp("write");
+        return;
+    }
+    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 ModemStatus HostLine::modemStatus()
@@ -493,24 +573,55 @@ ModemStatus HostLine::modemStatus()
     return {(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_RI) != 0, (bits & TIOCM_CD) != 0};
 }
 
-TIdleWaitInfo HostLine::idleWait()
+TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
 {
     TIdleWaitInfo w;
     if (released_)
         return w;
     if (fd_ < 0) {
+        // Nothing can come before the device is there again: no reason to
+        // wake before the next attempt, not even for the driver's time-out,
+        // which is certain.
         w.deadlineNs = nextReopen_;
         return w;
     }
-    // Characters already read wait for the UART, not for the descriptor.
-    if (rx_.empty())
-        w.fd = fd_;
-    if (pending_ || queueWaiting_) {
-        // Look again after a character time, and at the latest when the
-        // stall bound lets THRE come back.
-        const std::int64_t step = std::max<std::int64_t>(charTimeNs(), 1000000);
-        w.deadlineNs = std::min(now_ + step, waitSince_ + stallNs());
+    flushOutput();
+    const auto sooner = [&w](std::int64_t d) {
+        if (d >= 0 && (w.deadlineNs < 0 || d < w.deadlineNs))
+            w.deadlineNs = d;
+    };
+    lookAt_ = -1;
+    if (driver.listening && rx_.empty()) {
+        // k characters cannot all be in before our own output is off the
+        // wire and k character times have passed after it; later in an
+        // answer, one of them may be on its way already when the wait
+        // began, so k - 1. Sleep until then, and from then on the
+        // descriptor for what is still missing. After our own frame a
+        // quarter character more: the far end turns the line round, and a
+        // device hands on what it received a little later (a UART's FIFO, a
+        // USB adapter's latency, a simulator's own wake-up), so that the
+        // first look usually finds the whole answer in.
+        const std::int64_t k = std::max<std::int64_t>(driver.characters, 1);
+        const std::int64_t watchFrom = txDoneAt_ > driver.sinceNs
+                                           ? txDoneAt_ + k * charTimeNs() + charTimeNs() / 4
+                                           : driver.sinceNs + (k - 1) * charTimeNs();
+        if (watchFrom > now_) {
+            lookAt_ = watchFrom;
+            sooner(watchFrom);
+        } else {
+            w.fd = fd_;
+        }
+        sooner(driver.giveUpNs);
+    } else if (!driver.listening && !out_.empty()) {
+        // The device refused what we have: try again a character later, and
+        // at the latest when the stall bound lets THRE come back.
+        sooner(std::min(now_ + std::max<std::int64_t>(charTimeNs(), 1000000), refusedSince_ + stallNs()));
+    } else if (!driver.listening && !transmitterReady()) {
+        // A full queue: wake when half of it has gone out.
+        sooner(txDoneAt_ - static_cast<std::int64_t>(txQueueDepth / 2) * charTimeNs());
     }
+    if (modemPending_ && !noModemLines_)
+        sooner(modemCheckAt_);
     return w;
 }
 

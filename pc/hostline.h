@@ -9,12 +9,28 @@
 // RI and DCD come from TIOCMGET. A pty has no modem lines and no parity: the
 // ENOTTY it answers is ignored, and its modem inputs read as asserted.
 //
-// THRE follows the device's output queue (at most one character queued), so
-// at most about two characters are still in flight when the driver turns the
-// line, as with a 16450. A device that stops taking output (a stalled
-// adapter, a pty nobody reads) does not hang the sender: after a bounded time
-// THRE comes back and what it refuses is dropped, so the exchange ends in the
-// reply time-out.
+// Sending: the UART's transmitter is a queue of txQueueDepth characters that
+// drains at the line's rate (THRE while it has room, TEMT once the last
+// character is on its way out): a run of characters is gathered and goes to
+// the device in one write() when the event loop is about to sleep, when the
+// modem lines change, or when the queue is full; the kernel then paces them
+// at the baud rate. Modem-line changes wait until the transmitter is empty:
+// until the output queue (TIOCOUTQ) and the UART's own shift register
+// (TIOCSERGETLSR, where the driver tells it; else two more character times)
+// have emptied, at most stallNs past the line-rate estimate, so RTS never
+// drops on a frame's last characters. A device that stops taking output (a
+// stalled adapter, a pty nobody reads) does not hang the sender: after a
+// bounded time what it refuses is dropped, so the exchange ends in the reply
+// time-out.
+//
+// Receiving: the device is asked (poll and read) only when there is reason
+// to: the event loop found its descriptor readable, the instant named by
+// idleWait() has come, or the driver decides a time-out (look()). While the
+// driver waits for k characters, none can be complete before the end of our
+// own output plus k character times, so the loop is not given the
+// descriptor until then (k - 1 character times from the start of a later
+// wait, when one may be under way), and after that wakes on what is still
+// missing.
 //
 // A device that cannot be had is a silent line, and its path is tried again
 // about once a second until it can: missing at start (the adapter not yet
@@ -41,6 +57,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "pc/linebackend.h"
 #include "pc/parmrkreader.h"
@@ -52,6 +69,7 @@ public:
     static constexpr std::int64_t reopenIntervalNs = 1000000000;
     static constexpr std::int64_t minStallNs = 100000000;  // THRE held back at most this (or 10 character times)
     static constexpr std::size_t maxBuffered = 65536;      // beyond this the kernel's buffer holds the rest
+    static constexpr std::size_t txQueueDepth = 32;        // a poll frame (18) is one write
 
     // Tries path at once (isOpen() tells whether that worked) and, while it
     // cannot be had, again every reopenIntervalNs from service().
@@ -67,6 +85,8 @@ public:
     // "" while it is and after release().
     std::string problem() const { return fd_ >= 0 || released_ ? std::string() : lastError_; }
     unsigned droppedTransmits() const { return dropped_; }
+    // A modem-line change waits for the transmitter to be empty.
+    bool modemLinesPending() const { return modemPending_; }
     void release();
 
     // LineBackend
@@ -78,7 +98,9 @@ public:
     bool transmitterEmpty() override;
     void transmit(std::uint8_t byte) override;
     ModemStatus modemStatus() override;
-    TIdleWaitInfo idleWait() override;
+    TIdleWaitInfo idleWait(const DriverWait& driver) override;
+    void readable() override { readable_ = true; }
+    void look() override;
 
 private:
     struct RxChar {
@@ -96,7 +118,10 @@ private:
     void readInput();
     void readCounters(bool& overrun);
     int outputQueued();
-    bool writeByte(std::uint8_t byte, bool& refused);
+    bool transmitterDrained();
+    void flushOutput();
+    void checkModemLines();
+    std::size_t charactersOnWire() const;
     std::int64_t charTimeNs() const;
     std::int64_t stallNs() const;
 
@@ -122,13 +147,19 @@ private:
     ParmrkReader marks_;
     std::deque<RxChar> rx_;
 
-    bool pending_ = false;  // a character the device refused, tried again until the bound
-    std::uint8_t pendingByte_ = 0;
-    bool queueWaiting_ = false;  // THRE held back because the output queue is full
-    std::int64_t waitSince_ = 0;
+    std::vector<std::uint8_t> out_;  // characters gathered for the next write()
+    std::int64_t refusedSince_ = -1;  // the device has refused out_ since then
     bool writeStalled_ = false;  // the device refuses output: drop at once until it takes some
-    bool queueStalled_ = false;  // the output queue does not drain: THRE regardless until it does
+    std::int64_t txDoneAt_ = 0;  // the last character written is off the wire by then, at the line's rate
     unsigned dropped_ = 0;
+
+    bool modemPending_ = false;  // a modem-line change waits for the transmitter to empty
+    std::int64_t modemCheckAt_ = 0;
+    std::int64_t modemGiveUpAt_ = 0;
+    bool noLsrInfo_ = false;     // TIOCSERGETLSR is not there: the shift register is estimated
+
+    bool readable_ = false;      // the loop found the descriptor readable
+    std::int64_t lookAt_ = -1;   // read the device once the clock gets here
 };
 
 }  // namespace pc

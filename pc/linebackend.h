@@ -22,6 +22,18 @@ struct TIdleWaitInfo {
     std::int64_t deadlineNs = -1;
 };
 
+// What the serial driver is waiting for on a UART when the UI's event loop is
+// about to sleep. While it listens and needs k more characters, none of them
+// can be complete before k character times: a line names the instant worth
+// waking for them instead of waking at every character, and never later than
+// the instant the driver's time-out is decided.
+struct DriverWait {
+    bool listening = false;      // the UART's receive interrupt is enabled
+    unsigned characters = 0;     // characters the driver needs before it can act; 0: not said
+    std::int64_t sinceNs = -1;   // when it began to wait for them
+    std::int64_t giveUpNs = -1;  // when its receive time-out is decided; -1: no time-out under way
+};
+
 enum class Parity : std::uint8_t { none, odd, even, mark, space };
 
 // The character format that the UART's divisor latch and LCR select.
@@ -55,14 +67,17 @@ class LineBackend {
 public:
     virtual ~LineBackend() = default;
 
-    // Housekeeping at every call into pc/: read what the device has, retry a
-    // lost device, watch a stalled transmitter. nowNs is pc's clock.
+    // Housekeeping at every call into pc/: read what the device has when
+    // there is reason to (readable(), a deadline named by idleWait()), retry
+    // a lost device, watch a stalled transmitter. nowNs is pc's clock.
     virtual void service(std::int64_t /*nowNs*/) {}
     // The divisor or LCR changed (applied when DLAB is cleared). A format the
     // device cannot take is approximated; nothing is reported.
     virtual void setFormat(const LineFormat& /*format*/) {}
     // MCR bits 0 (DTR) and 1 (RTS) changed. A device without modem lines
-    // ignores this.
+    // ignores this. The lines change on the wire only once every character
+    // sent before has left it: a half-duplex far end must not lose the
+    // frame's last characters to the turn.
     virtual void setModemControl(bool /*dtr*/, bool /*rts*/) {}
     // The next received character, oldest first: true with data and its LSR
     // error bits; false when none has arrived. Never blocks.
@@ -74,13 +89,25 @@ public:
     // LSR bit 6 (TEMT): nothing is left to shift out.
     virtual bool transmitterEmpty() { return transmitterReady(); }
     // Send one character; called only when transmitterReady() said so. A
-    // device that refuses it drops it: the exchange then ends in its time-out.
+    // line may gather a run of characters and send them together (at the
+    // latest from idleWait() or a modem-line change), each still taking its
+    // own time on the wire. A device that refuses it drops it: the exchange
+    // then ends in its time-out.
     virtual void transmit(std::uint8_t byte) = 0;
     // The modem status inputs; a line without modem lines reports CTS, DSR
     // and DCD asserted.
     virtual ModemStatus modemStatus() { return {true, true, false, true}; }
-    // See TIdleWaitInfo.
-    virtual TIdleWaitInfo idleWait() { return {}; }
+    // What the loop may sleep on for this line (see TIdleWaitInfo), given
+    // what the driver waits for. Also the moment to send what transmit()
+    // has gathered: the loop is about to sleep.
+    virtual TIdleWaitInfo idleWait(const DriverWait& /*driver*/) { return {}; }
+    // The loop found the descriptor that idleWait() named readable: look at
+    // the device at the next service().
+    virtual void readable() {}
+    // The driver is about to decide a receive time-out: take in at once what
+    // the device has, so that a reply that has arrived is never counted as
+    // missing.
+    virtual void look() {}
 };
 
 }  // namespace pc

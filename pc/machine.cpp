@@ -79,6 +79,12 @@ std::int32_t Machine::ticks()
 {
     if (TestClock* c = TestClock::current())
         c->advance(c->step());  // whoever watches the clock moves it on
+    // From the give-up tick on, the driver reads the clock to decide its
+    // time-out: what has reached the host by now must be in first.
+    if (receiveWait_ && !inInterrupt_ && currentTick() >= giveUpTick_)
+        for (Uart8250& u : uarts_)
+            if (u.line() && u.receiveInterruptEnabled())
+                u.line()->look();
     sync();
     return currentTick();
 }
@@ -274,6 +280,8 @@ std::string Machine::deviceError(int com) const
 void Machine::attachLine(int com, LineBackend* line)
 {
     const int i = index(com);
+    if (watched_ == uarts_[i].line())
+        watched_ = nullptr;
     uarts_[i].attach(line);
     if (hostLines_[i] && hostLines_[i].get() != line)
         hostLines_[i].reset();  // releases the device
@@ -298,6 +306,20 @@ void Machine::deliverPending()
     sync();
 }
 
+void Machine::beginReceiveWait(unsigned characters, std::int64_t sinceNs, std::int32_t giveUpTick)
+{
+    receiveWait_ = true;
+    waitCharacters_ = characters > 0 ? characters : 1;
+    waitSinceNs_ = sinceNs;
+    giveUpTick_ = giveUpTick;
+}
+
+void Machine::lineReadable()
+{
+    if (watched_ != nullptr)
+        watched_->readable();
+}
+
 TIdleWaitInfo Machine::idleWait()
 {
     sync();
@@ -306,20 +328,30 @@ TIdleWaitInfo Machine::idleWait()
         if (d >= 0 && (w.deadlineNs < 0 || d < w.deadlineNs))
             w.deadlineNs = d;
     };
+    watched_ = nullptr;
     bool listening = false;
     for (Uart8250& u : uarts_) {
         if (!u.line())
             continue;
-        const TIdleWaitInfo lw = u.line()->idleWait();
+        DriverWait d;
+        d.listening = u.receiveInterruptEnabled();
+        if (d.listening && receiveWait_) {
+            d.characters = waitCharacters_;
+            d.sinceNs = waitSinceNs_;
+            d.giveUpNs = tickDeadlineNs(giveUpTick_);
+        }
+        const TIdleWaitInfo lw = u.line()->idleWait(d);
         // One descriptor can be watched: the one of the port being listened on, else any.
-        if (lw.fd >= 0 && (w.fd < 0 || u.receiveInterruptEnabled()))
+        if (lw.fd >= 0 && (w.fd < 0 || d.listening)) {
             w.fd = lw.fd;
+            watched_ = u.line();
+        }
         sooner(lw.deadlineNs);
-        listening = listening || u.receiveInterruptEnabled();
+        listening = listening || d.listening;
     }
-    // A driver listening waits with a time-out counted in ticks: wake it at
-    // the next tick so that the time-out ends on time.
-    if (listening)
+    // A driver that listens without saying what for still counts its
+    // time-out in ticks: wake it at the next tick so that it ends on time.
+    if (listening && !receiveWait_)
         sooner(tickDeadlineNs(currentTick() + 1));
     return w;
 }
@@ -340,6 +372,8 @@ void Machine::reset()
     interruptFlag_ = true;
     inInterrupt_ = false;
     refused_ = 0;
+    receiveWait_ = false;
+    watched_ = nullptr;
     startupDefaults();
 }
 

@@ -67,6 +67,9 @@ public:
     void release();
 
     TIdleWaitInfo idleWait();
+    void lineReadable();
+    void beginReceiveWait(unsigned characters, std::int64_t sinceNs, std::int32_t giveUpTick);
+    void endReceiveWait() { receiveWait_ = false; }
     void deliverPending();
 
     // The clock without stepping a TestClock.
@@ -106,6 +109,12 @@ private:
     std::unique_ptr<HostLine> hostLines_[comPorts];
     unsigned refused_ = 0;
     std::int64_t epochNs_;
+    // The driver's receive wait (beginReceiveWait).
+    bool receiveWait_ = false;
+    unsigned waitCharacters_ = 0;
+    std::int64_t waitSinceNs_ = 0;
+    std::int32_t giveUpTick_ = 0;
+    LineBackend* watched_ = nullptr;  // the line whose descriptor idleWait() named
 };
 
 // The one machine, opened on first use.

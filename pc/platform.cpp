@@ -12,6 +12,12 @@ bool openDevice(int com, const std::string& path) { return machine().openDevice(
 std::string deviceError(int com) { return machine().deviceError(com); }
 bool simulatedPort(int com) { return machine().simulated(com); }
 TIdleWaitInfo idleWait() { return machine().idleWait(); }
+void lineReadable() { machine().lineReadable(); }
+void beginReceiveWait(unsigned characters, std::int64_t sinceNs, std::int32_t giveUpTick)
+{
+    machine().beginReceiveWait(characters, sinceNs, giveUpTick);
+}
+void endReceiveWait() { machine().endReceiveWait(); }
 void deliverPending() { machine().deliverPending(); }
 std::int64_t nowNs() { return machine().nowNs(); }
 std::int32_t currentTick() { return machine().currentTick(); }

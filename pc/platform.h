@@ -42,10 +42,23 @@ std::string deviceError(int com);
 bool simulatedPort(int com);
 
 // What the UI's event loop may sleep on without delaying the link: the
-// line's descriptor and the next deadline (the next scripted arrival, the
-// next reopen attempt, a stalled transmitter's bound, the next tick while a
-// UART listens). Also a call into pc/: pending characters are delivered.
+// line's descriptor and the next deadline (the instant the characters the
+// driver waits for can be in, capped by the instant its time-out is
+// decided; the next scripted arrival; the next reopen attempt; a stalled
+// transmitter's bound). Also a call into pc/: pending characters are
+// delivered, and a line sends what it has gathered.
 TIdleWaitInfo idleWait();
+// The loop found the descriptor that idleWait() named readable.
+void lineReadable();
+
+// The serial driver's receive wait, for idleWait(): it needs `characters`
+// more characters (at least 1) since pc's instant sinceNs, and decides its
+// time-out when the tick count reaches giveUpTick; reading the clock from
+// that tick on first takes in what the device has. endReceiveWait() when
+// the wait is over (a character came, or the time-out was decided). No port
+// is touched; nothing fails.
+void beginReceiveWait(unsigned characters, std::int64_t sinceNs, std::int32_t giveUpTick);
+void endReceiveWait();
 
 // A call into pc/ that does nothing else: the lines' housekeeping and the
 // delivery of waiting characters to the receive interrupt. The programs do

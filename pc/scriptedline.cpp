@@ -64,11 +64,13 @@ void ScriptedLine::transmit(std::uint8_t byte)
     }
 }
 
-TIdleWaitInfo ScriptedLine::idleWait()
+TIdleWaitInfo ScriptedLine::idleWait(const DriverWait& driver)
 {
     TIdleWaitInfo w;
     if (!arrivals_.empty())
         w.deadlineNs = tickDeadlineNs(arrivals_.front().tick);
+    if (driver.giveUpNs >= 0 && (w.deadlineNs < 0 || driver.giveUpNs < w.deadlineNs))
+        w.deadlineNs = driver.giveUpNs;
     return w;
 }
 

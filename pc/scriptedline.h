@@ -66,7 +66,7 @@ public:
     bool transmitterReady() override { return !transmitterStalled; }
     void transmit(std::uint8_t byte) override;
     ModemStatus modemStatus() override { return modem; }
-    TIdleWaitInfo idleWait() override;
+    TIdleWaitInfo idleWait(const DriverWait& driver) override;
 
 private:
     std::deque<Arrival> arrivals_;

@@ -9,9 +9,12 @@
 
 // What the event loop may sleep on besides the terminal: a descriptor that
 // becomes readable (-1: none) and a CLOCK_MONOTONIC deadline in ns (-1: none).
+// fdReady, when set, is called by the wait that found fd readable (or hung
+// up), so that its owner reads it then and not at every pass.
 struct TIdleWait {
     int fd = -1;
     std::int64_t deadlineNs = -1;
+    void (*fdReady)() = nullptr;
 };
 
 class TBackend {
@@ -21,12 +24,17 @@ public:
     // Current screen size in cells.
     virtual TPoint size() { return {80, 25}; }
     // Show the frame: cells is size.x*size.y cells, row by row. Only cells that
-    // differ from what is already shown need to go out.
-    virtual void flush(const TScreenCell* /*cells*/, TPoint /*size*/, TPoint /*cursor*/, bool /*cursorVisible*/) {}
+    // differ from what is already shown need to go out. drawn false: no cell
+    // has been written since the last flush (the cursor may have moved).
+    virtual void flush(const TScreenCell* /*cells*/, TPoint /*size*/, TPoint /*cursor*/, bool /*cursorVisible*/,
+                       bool /*drawn*/ = true)
+    {
+    }
     // The next input event (key, mouse in screen coordinates), if one is ready; never blocks.
     virtual bool getEvent(TEvent& /*event*/) { return false; }
-    // Sleep until input arrives, wait.fd is readable, wait.deadlineNs passes,
-    // a termination signal arrives or maxMs have passed.
+    // Sleep until input arrives, wait.fd is readable (then wait.fdReady is
+    // called), wait.deadlineNs passes, a termination signal arrives or maxMs
+    // have passed.
     virtual void wait(const TIdleWait& /*wait*/, int /*maxMs*/) {}
     // Give the terminal back (and take it again) around a shell or a suspend.
     virtual void suspend() {}

@@ -167,7 +167,7 @@ void TProgram::getEvent(TEvent& event)
             resetCursor();
             TScreen::flush();
             if (TScreen::backend)
-                TScreen::backend->wait(idleWaitHook != nullptr ? idleWaitHook() : TIdleWait{}, 50);
+                TScreen::backend->wait(idleWaitHook != nullptr ? idleWaitHook() : TIdleWait{}, maxIdleSleepMs);
         }
     }
 

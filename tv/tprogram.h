@@ -33,8 +33,9 @@ public:
     // cmMenu opens the menu bar from inside a modal run.
     void eventError(TEvent& event) override;
     // The next event: the pending one, else the backend's. With neither: idle(),
-    // one flush of the screen, and a sleep in the backend (at most 50 ms). Key
-    // presses and mouse presses on the status line pass the status line first.
+    // one flush of the screen, and a sleep in the backend until input, the
+    // hook's descriptor or deadline, at most maxIdleSleepMs. Key presses and
+    // mouse presses on the status line pass the status line first.
     // After a termination signal: cmCancel to each modal view, then cmQuit.
     void getEvent(TEvent& event) override;
     TPalette& getPalette() const override;
@@ -54,8 +55,11 @@ public:
     static TDeskTop* initDeskTop(TRect r);
 
     // What the idle loop may sleep on besides the terminal (the serial line);
-    // set by the platform layer. Null: the terminal and the 50 ms cap only.
+    // set by the platform layer. Null: the terminal and the cap only.
     static TIdleWait (*idleWaitHook)();
+    // The longest sleep without input: whatever needs the loop sooner names
+    // its deadline through the hook, so this only bounds the unforeseen.
+    static constexpr int maxIdleSleepMs = 1000;
 
     static TProgram* application;
     static TStatusLine* statusLine;

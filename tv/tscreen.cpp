@@ -6,6 +6,7 @@ TPoint TScreen::size{0, 0};
 std::vector<TScreenCell> TScreen::buffer;
 TPoint TScreen::cursor{0, 0};
 bool TScreen::cursorVisible = false;
+bool TScreen::drawn = true;
 std::unique_ptr<TBackend> TScreen::backend;
 
 void TScreen::open()
@@ -26,12 +27,14 @@ void TScreen::resize(TPoint newSize)
     size.x = std::max(newSize.x, 1);
     size.y = std::max(newSize.y, 1);
     buffer.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y), TScreenCell{});
+    drawn = true;
 }
 
 void TScreen::flush()
 {
     if (backend && !buffer.empty())
-        backend->flush(buffer.data(), size, cursor, cursorVisible);
+        backend->flush(buffer.data(), size, cursor, cursorVisible, drawn);
+    drawn = false;
 }
 
 TScreenCell* TScreen::cell(int x, int y)

@@ -26,6 +26,11 @@ public:
 
     static TScreenCell* cell(int x, int y);  // null outside the buffer
 
+    // Set by every write into the buffer (and by resize), cleared by flush:
+    // a backend skips comparing the frame with what it shows when nothing
+    // was drawn.
+    static bool drawn;
+
     static TPoint size;
     static std::vector<TScreenCell> buffer;
     static TPoint cursor;

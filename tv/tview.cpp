@@ -703,8 +703,10 @@ void writeCells(const TView* v, int x, int y, int w, int h, const TScreenCell* s
             if (!v->cellVisible(x + col, y + row))
                 continue;
             TScreenCell* c = TScreen::cell(g.x + col, g.y + row);
-            if (c != nullptr)
+            if (c != nullptr) {
                 *c = line[col];
+                TScreen::drawn = true;
+            }
         }
     }
 }

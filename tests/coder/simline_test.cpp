@@ -41,7 +41,7 @@ struct BareLine : ::testing::Test {
     {
         for (std::uint8_t b : frame) {
             while (!sim.transmitterReady()) {
-                t = sim.idleWait().deadlineNs;
+                t = sim.idleWait({}).deadlineNs;
                 sim.service(t);
             }
             sim.transmit(b);
@@ -50,24 +50,35 @@ struct BareLine : ::testing::Test {
     }
 };
 
-TEST_F(BareLine, TransmitterHoldsOneCharacterBehindTheOneOnTheWire)
+// The transmitter takes depth characters behind the one in the shift
+// register, and then one more each time a character is complete; the loop
+// is woken when half the queue is free. Depth 1 is a 16450.
+TEST(SimLineQueue, TakesItsDepthAtOnceThenOneACharacterTime)
 {
-    EXPECT_TRUE(sim.transmitterReady());
-    sim.transmit(0x11);  // straight into the shift register
-    EXPECT_TRUE(sim.transmitterReady());
-    EXPECT_FALSE(sim.transmitterEmpty());
-    sim.transmit(0x22);  // waits in the holding register
-    EXPECT_FALSE(sim.transmitterReady());
-    EXPECT_EQ(sim.idleWait().deadlineNs, charNs);
-    sim.service(charNs - 1);
-    EXPECT_FALSE(sim.transmitterReady());
-    sim.service(charNs);
-    EXPECT_TRUE(sim.transmitterReady());
-    EXPECT_FALSE(sim.transmitterEmpty());
-    EXPECT_EQ(sim.idleWait().deadlineNs, 2 * charNs);
-    sim.service(2 * charNs);
-    EXPECT_TRUE(sim.transmitterEmpty());
-    EXPECT_EQ(sim.bytesFromPc(), 2u);
+    for (unsigned depth : {1u, 2u, 5u, 18u, 32u}) {
+        SCOPED_TRACE("queue depth " + std::to_string(depth));
+        SimLine sim(CoderVariant::q47, 3, depth);
+        sim.service(0);
+        for (unsigned i = 0; i <= depth; ++i) {
+            ASSERT_TRUE(sim.transmitterReady()) << i;
+            sim.transmit(static_cast<std::uint8_t>(i));
+        }
+        EXPECT_FALSE(sim.transmitterReady());
+        EXPECT_FALSE(sim.transmitterEmpty());
+        const std::int64_t half = std::max<std::int64_t>(depth / 2, 1);
+        EXPECT_EQ(sim.idleWait({}).deadlineNs, static_cast<std::int64_t>(depth + 1 - half) * charNs);
+        sim.service(charNs - 1);
+        EXPECT_FALSE(sim.transmitterReady());
+        sim.service(charNs);
+        EXPECT_TRUE(sim.transmitterReady());
+        sim.transmit(0xAA);
+        EXPECT_FALSE(sim.transmitterReady());
+        sim.service(static_cast<std::int64_t>(depth + 2) * charNs - 1);
+        EXPECT_FALSE(sim.transmitterEmpty());
+        sim.service(static_cast<std::int64_t>(depth + 2) * charNs);
+        EXPECT_TRUE(sim.transmitterEmpty());
+        EXPECT_EQ(sim.bytesFromPc(), depth + 2);
+    }
 }
 
 TEST_F(BareLine, AnswerFollowsTheFramesEndAtTheLinesPace)
@@ -75,11 +86,21 @@ TEST_F(BareLine, AnswerFollowsTheFramesEndAtTheLinesPace)
     const Bytes poll = commandFrame(pollPayload(1));
     sendFrame(poll, 0);
     const std::int64_t frameEnd = static_cast<std::int64_t>(poll.size()) * charNs;
+    // Listening for k characters while the frame is still on the wire: the
+    // coder answers after its end, so they cannot be in before k character
+    // times after it.
+    pc::DriverWait listen{true, 9, 0, -1};
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, frameEnd + 9 * charNs);
+    listen.giveUpNs = frameEnd;
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, frameEnd) << "never later than the driver's time-out";
     sim.service(frameEnd);
     ASSERT_TRUE(sim.model().hasOutput());
     const auto answer = static_cast<std::int64_t>(sim.model().output().size());
-    // The loop is woken once, when the whole answer is in.
-    EXPECT_EQ(sim.idleWait().deadlineNs, frameEnd + answer * charNs);
+    // Once the answer is made, to the nanosecond; and no further than its end.
+    listen = {true, 4, frameEnd, -1};
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, frameEnd + 4 * charNs);
+    listen.characters = 1000;
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, frameEnd + answer * charNs);
     std::uint8_t data = 0, errors = 0;
     EXPECT_FALSE(sim.receive(data, errors));
     for (std::int64_t k = 1; k <= answer; ++k) {
@@ -90,6 +111,7 @@ TEST_F(BareLine, AnswerFollowsTheFramesEndAtTheLinesPace)
         EXPECT_EQ(errors, 0);
     }
     EXPECT_FALSE(sim.receive(data, errors));
+    EXPECT_EQ(sim.idleWait(listen).deadlineNs, -1) << "nothing more will come";
 }
 
 TEST_F(BareLine, PcTakingTheLineDropsTheRestOfTheAnswer)
@@ -137,12 +159,16 @@ void record(std::uint16_t command, void* info)
 
 class SimLineLink : public ::testing::Test {
 protected:
+    // The transmit queue's depth for this fixture's line.
+    virtual unsigned depth() const { return SimLine::defaultTxQueueDepth; }
+
     void SetUp() override
     {
         heard.clear();
+        passes = 0;
         pc::resetMachine();
         clock = std::make_unique<pc::TestClock>(5'000'000'000, 0);  // time moves only by the line's events
-        sim = std::make_unique<SimLine>(CoderVariant::q47, 7);
+        sim = std::make_unique<SimLine>(CoderVariant::q47, 7, depth());
         line = sim.get();
         pc::attachLine(1, sim.get());
         commBroadcast = record;
@@ -166,6 +192,7 @@ protected:
     // line's next event.
     void pass()
     {
+        ++passes;
         task->resume(1);
         const pc::TIdleWaitInfo w = pc::idleWait();
         ASSERT_GE(w.deadlineNs, 0) << "the line names no next event: the loop would sleep for ever";
@@ -209,6 +236,7 @@ protected:
         return s;
     }
 
+    std::size_t passes = 0;  // the loop's wake-ups
     std::unique_ptr<pc::TestClock> clock;
     std::unique_ptr<SimLine> sim;
     std::unique_ptr<SerialPort> port;
@@ -234,6 +262,64 @@ TEST_F(SimLineLink, PollsFollowEachOtherAtTheLinesRate)
     // The first reply is the full report; later ones only what changed.
     EXPECT_GT(s[1]->lineBytes - s[0]->lineBytes, 200u);
 }
+
+// The loop wakes when the characters the driver waits for can be in, not
+// for each of them: a poll cycle whose answer is only the end item costs one
+// wake-up, one with a PS change two. Woken for every character, a cycle
+// would take some thirty.
+TEST_F(SimLineLink, WakesAFewTimesAPollCycleNotOnceACharacter)
+{
+    ASSERT_TRUE(runUntil([&] { return settled(0, 2); }));
+    const std::size_t from = states().size();
+    const std::size_t passesBefore = passes;
+    ASSERT_TRUE(runUntil([&] { return states().size() >= from + 40; }));
+    const auto s = states();
+    const double cycles = static_cast<double>(s.size() - from);
+    const double chars = static_cast<double>(s.back()->lineBytes - s[from - 1]->lineBytes);
+    const double perCycle = static_cast<double>(passes - passesBefore) / cycles;
+    EXPECT_LE(perCycle, 2.0) << chars / cycles << " characters a cycle";
+    EXPECT_EQ(count(cmCommError), 0u);
+}
+
+// Whatever the transmit queue's depth, the PC's characters reach the coder
+// exactly one character time apart, and the coder's answer begins only
+// once the last of them is in: its first character is complete one
+// character time after the frame's end, never sooner.
+class SimLineDepth : public SimLineLink, public ::testing::WithParamInterface<unsigned> {
+protected:
+    unsigned depth() const override { return GetParam(); }
+};
+
+TEST_P(SimLineDepth, FramesKeepTheLinesPaceAndTheReplyFollowsTheirEnd)
+{
+    struct Char {
+        bool toCoder;
+        std::int64_t at;
+    };
+    std::vector<Char> wire;
+    sim->onCharacter = [&](bool toCoder, std::uint8_t, std::int64_t at) { wire.push_back({toCoder, at}); };
+    ASSERT_TRUE(runUntil([&] { return settled(0, 3); }));
+    // A command frame too: the PI, acknowledged.
+    ValueRequest pi(item::pi, 0x2345);
+    task->queueRequest(&pi);
+    ASSERT_TRUE(runUntil([&] { return task->queueHead() == nullptr && settled(0, 6); }));
+    EXPECT_EQ(sim->model().state().pi, 0x2345);
+    EXPECT_EQ(count(cmCommError), 0u);
+
+    std::size_t frames = 0;
+    for (std::size_t i = 1; i < wire.size(); ++i) {
+        if (wire[i].toCoder && wire[i - 1].toCoder) {
+            EXPECT_EQ(wire[i].at - wire[i - 1].at, SimLine::charTimeNs) << "character " << i;
+        } else if (!wire[i].toCoder && wire[i - 1].toCoder) {
+            ++frames;
+            EXPECT_EQ(wire[i].at - wire[i - 1].at, SimLine::charTimeNs) << "answer at character " << i;
+        }
+    }
+    EXPECT_GE(frames, 7u);
+    sim->onCharacter = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(QueueDepths, SimLineDepth, ::testing::Values(1u, 2u, 5u, 18u, 32u, 256u));
 
 TEST_F(SimLineLink, RequestIsAcknowledgedAndReportedBack)
 {

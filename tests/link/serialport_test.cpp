@@ -2,13 +2,21 @@
 // receive buffer and its time-outs, and a machine without a port.
 #include "link/serialport.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "link/coroutine.h"
+#include "pc/hostline.h"
 #include "pc/pc.h"
+#include "pc/platform.h"
+#include "pc/testclock.h"
 #include "tests/link/testline.h"
+#include "tests/pc/ptytools.h"
 
 namespace {
 
@@ -247,6 +255,82 @@ TEST_F(SerialPortTest, WithoutAPortNothingIsTouchedAndNothingHangs)
     EXPECT_EQ(testline::formatChanges(), changes);
     EXPECT_TRUE(testline::takeSent().empty());
     EXPECT_FALSE(testline::touchedLowPorts());
+}
+
+// On a host device the line reads the device only when the event loop
+// finds its descriptor readable or when the driver decides a time-out; a
+// byte that has reached the host just before the give-up tick is taken,
+// never counted as missing. A pty stands in for the device (the test owns
+// its master), on pc's test clock.
+TEST(SerialPortHostLine, AByteThatCameJustBeforeTheTimeOutTickIsTaken)
+{
+    for (bool loopSaysReadable : {false, true}) {
+        SCOPED_TRACE(loopSaysReadable ? "the loop finds the line readable" : "only the time-out looks");
+        testline::attach();  // the machine afresh, and its test clock at 0, moved only by the test
+        pc::TestClock& clock = *pc::TestClock::current();
+        pctest::ScratchDir dir;
+        const std::string path = dir.file("coder");
+        pctest::Pty pty = pctest::openPty();
+        ASSERT_GE(pty.master, 0);
+        pctest::relink(pty.slave, path);
+        ASSERT_TRUE(pc::openDevice(1, path)) << pc::deviceError(1);
+        {
+            SerialPort port(1, 9600, 1, 0);
+            std::uint16_t entry = 0;
+            bool done = false;
+            Slice slice;
+            slice.work = [&] {
+                port.turnToReceive();
+                entry = port.receive(2);
+                done = true;
+            };
+            slice.resume(1);
+            ASSERT_FALSE(done);
+            const pc::TIdleWaitInfo w = pc::idleWait();
+            const std::int64_t giveUp = pc::tickDeadlineNs(pc::currentTick() + 3);
+            EXPECT_EQ(w.deadlineNs, giveUp) << "the loop sleeps until the time-out is decided";
+            ASSERT_GE(w.fd, 0);
+
+            // The coder's byte reaches the host a nanosecond before the tick.
+            clock.set(giveUp - 1);
+            ASSERT_EQ(::write(pty.master, "A", 1), 1);
+            pollfd p{w.fd, POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 2000), 1);  // the kernel has moved it on
+            slice.resume(1);
+            if (loopSaysReadable) {
+                EXPECT_FALSE(done) << "read before the loop said so";
+                pc::lineReadable();
+                slice.resume(1);
+                EXPECT_TRUE(done);
+            } else {
+                EXPECT_FALSE(done) << "the device was read though nobody said it was readable";
+                clock.set(giveUp);
+                slice.resume(1);
+                ASSERT_TRUE(done);
+            }
+            EXPECT_EQ(entry, 'A');
+
+            // Nothing comes: at the tick the time-out is decided, not before.
+            done = false;
+            Slice again;
+            again.work = [&] {
+                entry = port.receive(2);
+                done = true;
+            };
+            again.resume(1);
+            const std::int64_t next = pc::tickDeadlineNs(pc::currentTick() + 3);
+            EXPECT_EQ(pc::idleWait().deadlineNs, next);
+            clock.set(next - 1);
+            again.resume(1);
+            EXPECT_FALSE(done);
+            clock.set(next);
+            again.resume(1);
+            EXPECT_TRUE(done);
+            EXPECT_EQ(entry, SerialPort::timedOut);
+        }
+        pc::resetMachine();
+        ::close(pty.master);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -79,13 +80,15 @@ void ptyHandler()
 }
 
 // The kernel moves pty data on asynchronously: wait for it the way the
-// event loop does, on the line's descriptor, for at most about two seconds.
+// event loop does, on the line's descriptor, telling the line when it is
+// readable, for at most about two seconds.
 bool settle(const std::function<bool()>& done)
 {
     for (int i = 0; i < 200 && !done(); ++i) {
         const pc::TIdleWaitInfo w = pc::idleWait();
         pollfd p{w.fd, POLLIN, 0};
-        ::poll(&p, w.fd >= 0 ? 1 : 0, 10);
+        if (::poll(&p, w.fd >= 0 ? 1 : 0, 10) > 0)
+            pc::lineReadable();
         pc::ticks();
     }
     return done();
@@ -95,6 +98,7 @@ Bytes readMaster(int fd, std::size_t want)
 {
     Bytes got;
     for (int i = 0; i < 200 && got.size() < want; ++i) {
+        pc::idleWait();  // the loop about to sleep: the line sends what it gathered
         pollfd p{fd, POLLIN, 0};
         ::poll(&p, 1, 10);
         std::uint8_t buf[256];
@@ -105,12 +109,18 @@ Bytes readMaster(int fd, std::size_t want)
     return got;
 }
 
-void sendByte(std::uint8_t b)
+// The driver's putChar, its yield being a read of the clock (the event
+// loop's sleep, which also sends what the line has gathered); returns how
+// long it waited for THRE.
+std::int64_t sendByte(std::uint8_t b)
 {
-    // The driver's putChar, its yield being a read of the clock.
-    for (int i = 0; i < 100000 && !(pc::inportb(com1 + lsr) & 0x20); ++i)
+    const std::int64_t start = pc::nowNs();
+    for (int i = 0; i < 100000 && !(pc::inportb(com1 + lsr) & 0x20); ++i) {
+        pc::idleWait();
         pc::ticks();
+    }
     pc::outportb(com1 + rbr, b);
+    return pc::nowNs() - start;
 }
 
 TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
@@ -176,18 +186,21 @@ TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
     EXPECT_EQ(readMaster(a.master, 3), (Bytes{0x00, 0xFF, 0x7E}));
     EXPECT_EQ(pc::inportb(com1 + msr) & 0x10, 0x10);  // no modem lines: CTS reads as asserted
 
-    // Nobody reads the device any more: the sender is held back a bounded
-    // time, then what the device refuses is dropped.
-    const std::int64_t before = clock.now();
+    // Nobody reads the device any more: the sender goes on at the line's
+    // rate, is held back a bounded time once the device stops taking
+    // output, and then what the device refuses is dropped.
+    std::int64_t longest = 0;
     for (int i = 0; i < 200000 && host->droppedTransmits() < 10; ++i)
-        sendByte(static_cast<std::uint8_t>(i));
+        longest = std::max(longest, sendByte(static_cast<std::uint8_t>(i)));
     EXPECT_GE(host->droppedTransmits(), 10u);
-    EXPECT_LT(clock.now() - before, 2000000000);  // held back about 0.1 s of clock, not for ever
+    EXPECT_LT(longest, 2 * pc::HostLine::minStallNs);  // about 0.1 s of clock, not for ever
 
-    // The cable is pulled: a silent line that swallows what is sent.
+    // The cable is pulled, seen while listening: a silent line that
+    // swallows what is sent.
     ::close(a.master);
-    pc::ticks();
-    EXPECT_FALSE(host->isOpen());
+    pc::outportb(com1 + mcr, 0x09);
+    ASSERT_TRUE(settle([&] { return !host->isOpen(); }));
+    pc::outportb(com1 + mcr, 0x02);
     EXPECT_EQ(pc::peekBios(0), com1);
     EXPECT_EQ(pc::inportb(com1 + lsr) & 0x61, 0x60);
     sendByte(0x55);
@@ -219,6 +232,85 @@ TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
     ::close(b.master);
     ::unlink(path.c_str());
     ::rmdir(dir.c_str());
+}
+
+// Write system calls of this process so far (/proc/self/io).
+long writeCalls()
+{
+    FILE* f = std::fopen("/proc/self/io", "r");
+    if (f == nullptr)
+        return -1;
+    char key[32];
+    long value = 0, found = -1;
+    while (std::fscanf(f, "%31[^:]: %ld\n", key, &value) == 2)
+        if (std::strcmp(key, "syscw") == 0)
+            found = value;
+    std::fclose(f);
+    return found;
+}
+
+// A frame is one write(), and the turn to receiving (RTS off, DTR on) waits
+// until its last character has left the wire: 18 characters at 9600 baud
+// 8E2 take 22.5 ms, and a UART that does not tell its shift register's state
+// gets two more character times.
+TEST(HostLinePty, AFrameIsOneWriteAndTheTurnWaitsForItsLastCharacter)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("coder");
+    Pty pty = openPty();
+    ASSERT_GE(pty.master, 0);
+    relink(pty.slave, path);
+    const std::int64_t t0 = 1000000000;
+    pc::HostLine line(path, t0);
+    ASSERT_TRUE(line.isOpen()) << line.problem();
+    line.setFormat({9600, 8, pc::Parity::even, 2, false});
+    line.service(t0);
+    line.setModemControl(false, true);  // RTS: sending
+    const long before = writeCalls();
+    for (std::uint8_t b = 0; b < 18; ++b) {
+        ASSERT_TRUE(line.transmitterReady()) << int(b);
+        line.transmit(b);
+    }
+    EXPECT_EQ(writeCalls(), before) << "gathered, not written one by one";
+    line.setModemControl(true, false);  // the turn: the frame goes out first, in one write
+    EXPECT_EQ(writeCalls(), before + 1);
+    EXPECT_EQ(readMaster(pty.master, 18).size(), 18u);
+
+    constexpr std::int64_t charNs = 1250000;
+    EXPECT_TRUE(line.modemLinesPending());
+    line.service(t0 + 20 * charNs - 1);
+    EXPECT_TRUE(line.modemLinesPending()) << "RTS dropped with characters still on the wire";
+    line.service(t0 + 20 * charNs);
+    EXPECT_FALSE(line.modemLinesPending());
+
+    // Listening for the 9 characters of an answer: none can be in before
+    // 9 character times after the frame's end (and a quarter for the far
+    // end's turn), so the loop sleeps on the clock until then, and only
+    // then on the descriptor for what is still missing; never past the
+    // driver's time-out. Later in the answer a character may be under way
+    // when the wait begins: 4 more are waited for 3 character times.
+    const pc::DriverWait answer{true, 9, t0, t0 + 200000000};
+    pc::TIdleWaitInfo w = line.idleWait(answer);
+    EXPECT_EQ(w.fd, -1);
+    EXPECT_EQ(w.deadlineNs, t0 + 27 * charNs + charNs / 4);
+    line.service(t0 + 27 * charNs + charNs / 4);
+    w = line.idleWait(answer);
+    EXPECT_GE(w.fd, 0);
+    EXPECT_EQ(w.deadlineNs, answer.giveUpNs);
+    const pc::DriverWait rest{true, 4, t0 + 27 * charNs, t0 + 300000000};
+    w = line.idleWait(rest);
+    EXPECT_EQ(w.fd, -1);
+    EXPECT_EQ(w.deadlineNs, t0 + 30 * charNs);
+
+    // Raising RTS again goes at once, and takes a waiting change with it.
+    line.setModemControl(false, true);
+    line.transmit(0x55);
+    line.setModemControl(true, false);
+    EXPECT_TRUE(line.modemLinesPending());
+    line.setModemControl(false, true);
+    EXPECT_FALSE(line.modemLinesPending());
+    line.release();
+    ::close(pty.master);
 }
 
 }  // namespace

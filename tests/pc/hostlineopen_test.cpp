@@ -201,6 +201,7 @@ TEST(HostLineOpen, RefusesAStrangersTerminalThatThePathNamesAfterAHangUp)
     pc::HostLine line(path, now);
     ASSERT_TRUE(line.isOpen()) << line.problem();
     ::close(sim.master);
+    line.readable();  // what the event loop's ppoll says of a hung-up descriptor
     line.service(now);
     ASSERT_FALSE(line.isOpen());
 
@@ -309,7 +310,7 @@ TEST(HostLineOpen, LineHeldByAnotherProgramIsTakenWhenItLetsGo)
         pc::HostLine line(pty.slave, now);
         EXPECT_FALSE(line.isOpen());
         EXPECT_EQ(line.problem(), "open " + pty.slave + ": in use by another program");
-        EXPECT_EQ(line.idleWait().deadlineNs, now + second);
+        EXPECT_EQ(line.idleWait({}).deadlineNs, now + second);
 
         // The other program ends; the next attempt takes the line.
         ::ioctl(other, TIOCNXCL, nullptr);

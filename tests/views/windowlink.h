@@ -76,7 +76,7 @@ public:
     bool transmitterEmpty() override { return sim_.transmitterEmpty(); }
     void transmit(std::uint8_t byte) override;
     pc::ModemStatus modemStatus() override { return sim_.modemStatus(); }
-    pc::TIdleWaitInfo idleWait() override { return sim_.idleWait(); }
+    pc::TIdleWaitInfo idleWait(const pc::DriverWait& driver) override { return sim_.idleWait(driver); }
 
 private:
     static void record(std::uint16_t command, void* info);

@@ -72,7 +72,7 @@ TMemoryBackend* TMemoryBackend::current()
     return live;
 }
 
-void TMemoryBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible)
+void TMemoryBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool)
 {
     ++flushes_;
     frameSize_ = size;

@@ -34,7 +34,7 @@ public:
 
     // TBackend
     TPoint size() override { return size_; }
-    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible) override;
+    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn) override;
     bool getEvent(TEvent& event) override;
     void wait(const TIdleWait& wait, int maxMs) override;
 

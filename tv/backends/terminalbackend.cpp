@@ -291,6 +291,14 @@ TTerminalBackend::TTerminalBackend()
     for (int sig : {SIGWINCH, SIGTSTP, SIGCONT})
         sigdelset(&waitMask_, sig);
 
+    // A screen that newterm made counts as not yet started until it has
+    // been through endwin() once, and until then curses sends every cursor
+    // movement in a write() of its own: three system calls for a counter
+    // that changes. Once round, before anything is drawn, makes a refresh
+    // one write().
+    endwin();
+    refresh();
+
     writeAll(mouseOn, sizeof mouseOn - 1);
     curs_set(0);
     cursorShown_ = 0;
@@ -473,22 +481,39 @@ TPoint TTerminalBackend::size()
     return {std::max(COLS, 1), std::max(LINES, 1)};
 }
 
-void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible)
+void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn)
 {
     if (suspended_ || cells == nullptr || size.x <= 0 || size.y <= 0)
         return;
     const std::size_t count = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y);
+    // Changes that no key or mouse brought (the link's counters, a clock)
+    // go out at most every minFlushGapMs, five times a second: each refresh
+    // costs a terminal update, and a read-out changing faster than that
+    // tells the operator nothing more. What answers input goes out at once.
+    const std::int64_t now = monotonicMs();
+    drawn = drawn || held_;
+    if (drawn && !answering_ && !repaintAll_ && size == shadowSize_ && now - lastFlushMs_ < minFlushGapMs) {
+        held_ = true;
+        return;
+    }
+    if (drawn) {
+        held_ = false;
+        lastFlushMs_ = now;
+    }
+    answering_ = false;
     if (!(size == shadowSize_) || shadow_.size() != count || repaintAll_) {
         shadow_.assign(count, ~std::uint32_t{0});
         shadowSize_ = size;
         if (repaintAll_)
             clearok(curscr, TRUE);
         repaintAll_ = false;
+        drawn = true;
     }
     const int rows = std::min(size.y, LINES);
     const int cols = std::min(size.x, COLS);
     bool changed = false;
-    for (int y = 0; y < rows; ++y) {
+    // Nothing drawn since the last flush: the shadow still matches the frame.
+    for (int y = 0; drawn && y < rows; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x);
         for (int x = 0; x < cols; ++x) {
             const TScreenCell cell = cells[row + static_cast<std::size_t>(x)];
@@ -539,12 +564,16 @@ bool TTerminalBackend::getEvent(TEvent& event)
 {
     if (suspended_)
         return false;
-    if (queue_.empty())
+    if (queue_.empty() && inputPending_)
         readInput();
-    if (queue_.empty())
-        return mouse_.autoRepeat(monotonicMs(), event);
-    event = queue_.front();
-    queue_.pop_front();
+    if (queue_.empty()) {
+        if (!mouse_.autoRepeat(monotonicMs(), event))
+            return false;
+    } else {
+        event = queue_.front();
+        queue_.pop_front();
+    }
+    answering_ = true;  // what this event changes goes out at once
     return true;
 }
 
@@ -553,8 +582,12 @@ void TTerminalBackend::readInput()
     while (queue_.empty()) {
         wint_t ch = 0;
         const int rc = wget_wch(stdscr, &ch);
-        if (rc == ERR)
+        if (rc == ERR) {
+            // Neither curses's own buffer nor the terminal has anything:
+            // until ppoll says otherwise, there is nothing to read.
+            inputPending_ = false;
             return;
+        }
         decode(rc, static_cast<char32_t>(ch));
     }
 }
@@ -671,6 +704,13 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
         const std::int64_t left = std::max<std::int64_t>(w.deadlineNs - monotonicNs(), 0);
         timeoutNs = timeoutNs < 0 ? left : std::min(timeoutNs, left);
     }
+    if (held_) {
+        // A held refresh goes out at the first pass after the gap; should
+        // nothing else wake the loop, it wakes for it half a gap later.
+        const std::int64_t ns =
+            std::max<std::int64_t>(lastFlushMs_ + minFlushGapMs + minFlushGapMs / 2 - monotonicMs(), 0) * 1000000;
+        timeoutNs = timeoutNs < 0 ? ns : std::min(timeoutNs, ns);
+    }
     const std::int64_t autoAt = mouse_.nextAutoMs();
     if (autoAt >= 0) {
         const std::int64_t ns = std::max<std::int64_t>(autoAt - monotonicMs(), 0) * 1000000;
@@ -687,13 +727,21 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
     }
     // EINTR (a signal) simply ends the wait.
     const int ready = ::ppoll(fds, n, tsp, &waitMask_);
+    // Keys, and curses's KEY_RESIZE after a SIGWINCH let in here.
+    if (ready != 0 && (ready < 0 || fds[0].revents != 0))
+        inputPending_ = true;
+    if (ready > 0 && n == 2 && fds[1].revents != 0 && w.fdReady != nullptr)
+        w.fdReady();
     if (ready > 0) {
         // ppoll that finds a descriptor ready restores the blocking mask
         // without delivering a signal that was pending: let it in now, or a
         // line or terminal that stays ready would keep it out for good.
-        sigset_t held;
-        ::sigprocmask(SIG_SETMASK, &waitMask_, &held);
-        ::sigprocmask(SIG_SETMASK, &held, nullptr);
+        sigset_t pending;
+        if (::sigpending(&pending) != 0 || !sigisemptyset(&pending)) {
+            sigset_t held;
+            ::sigprocmask(SIG_SETMASK, &waitMask_, &held);
+            ::sigprocmask(SIG_SETMASK, &held, nullptr);
+        }
     }
     // The terminal is gone (its window closed, the session hung up): nobody
     // can ever type Alt-X again, so end the program the way SIGHUP does
@@ -745,6 +793,7 @@ void TTerminalBackend::resume()
 
 void TTerminalBackend::retake()
 {
+    inputPending_ = true;
     reset_prog_mode();
     followTerminalSize();
     writeAll(mouseOn, sizeof mouseOn - 1);

@@ -31,11 +31,16 @@ public:
 
     // COLS x LINES, at least 1 x 1; follows a resize once curses has seen it.
     TPoint size() override;
-    // Draws the cells that differ from the last flush, then one refresh.
-    // A frame of another size than the terminal is clipped.
-    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible) override;
+    // Draws the cells that differ from the last flush, then one refresh; with
+    // nothing drawn, only a cursor change. A frame of another size than the
+    // terminal is clipped. What changed without input (no event was taken
+    // since the last flush) goes out at most every minFlushGapMs, at the
+    // first pass after the gap; wait() wakes for a refresh so held at the
+    // latest half a gap later.
+    static constexpr std::int64_t minFlushGapMs = 200;
+    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn) override;
     // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
-    // while a button is held.
+    // while a button is held. Asks curses only while input may be pending.
     bool getEvent(TEvent& event) override;
     // ppoll on the terminal and wait.fd; the termination signals, SIGWINCH,
     // SIGTSTP and SIGCONT are let in only while it sleeps. A stop is carried
@@ -66,6 +71,13 @@ private:
     std::vector<std::uint32_t> shadow_;
     TPoint shadowSize_;
     bool repaintAll_ = false;
+    // curses may hold input that ppoll cannot see (the rest of a burst it
+    // read, e.g. the 'x' of Alt-x): read until it says ERR, and after that
+    // only when ppoll found the terminal readable or a signal came.
+    bool inputPending_ = true;
+    bool answering_ = true;        // an event was taken since the last flush
+    bool held_ = false;            // a frame was drawn but not yet sent
+    std::int64_t lastFlushMs_ = 0;
     TPoint lastCursor_{-1, -1};
     int cursorShown_ = -1;
 
