@@ -197,18 +197,28 @@ lists() {
     grep '^00 07 ' "$COMMANDS" 2>/dev/null
 }
 SLOT0=SOAK0
-# edit_slot0 TEXT: open slot 0 (found on the screen) and store TEXT.
+# edit_slot0 TEXT: open slot 0 (found on the screen) and store TEXT. The
+# hands may have pushed the schedule window anywhere: if its slot 0 is out
+# of sight, the window is moved to the desktop's top left corner.
 edit_slot0() {
-    local text=$1 attempt row col line
-    e2e_send Escape Escape Escape
-    resize 80 25
-    sleep 0.2
-    e2e_send M-r
-    sleep 0.15
-    e2e_send p
-    sleep 0.3
-    for ((attempt = 0; attempt < 8; attempt++)); do
+    local text=$1 attempt row col line ups lefts
+    printf -v ups 'Up %.0s' {1..30}
+    printf -v lefts 'Left %.0s' {1..80}
+    for ((attempt = 0; attempt < 6; attempt++)); do
+        e2e_send Escape Escape Escape
+        resize 80 25
+        sleep 0.3
+        e2e_send M-r
+        sleep 0.15
+        e2e_send p
+        sleep 0.3
         row=$(e2e_screen | grep -n -F "│ $SLOT0 " | head -n 1 | cut -d: -f1)
+        if [ -z "$row" ]; then
+            # shellcheck disable=SC2086
+            e2e_send C-F5 $ups $lefts Enter
+            sleep 0.3
+            row=$(e2e_screen | grep -n -F "│ $SLOT0 " | head -n 1 | cut -d: -f1)
+        fi
         if [ -n "$row" ]; then
             line=$(e2e_screen | sed -n "${row}p")
             col=$(LC_ALL=C.UTF-8 awk -v s="│ $SLOT0 " '{ print index($0, s) }' <<<"$line")
@@ -221,8 +231,6 @@ edit_slot0() {
                 return 0
             fi
         fi
-        e2e_send Escape F6
-        sleep 0.3
     done
     e2e_fail "slot 0 ($SLOT0) could not be opened in the editor"
 }
