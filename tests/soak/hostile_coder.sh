@@ -134,16 +134,16 @@ check_last_error() {
 }
 # check_screen_whole WHEN: what the terminal shows is what the program
 # drew: a repaint forced by a resize there and back changes nothing but
-# the counters, which move with every cycle, and psctl's clock on the top
-# line.
+# numbers (the counters move with every cycle; psctl's clock is on the top
+# line): a stale cell ("I11egal" for "Illegal") would show.
 check_screen_whole() {
     local before after
-    before=$(e2e_screen | sed 1d | grep -v -F "req:")
+    before=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g')
     resize 79 24
     sleep 0.4
     resize 80 25
     sleep 0.6
-    after=$(e2e_screen | sed 1d | grep -v -F "req:")
+    after=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g')
     [ "$before" = "$after" ] || {
         diff <(echo "$before") <(echo "$after") >&2
         e2e_fail "$1: the terminal showed something else than the program had drawn"
@@ -163,7 +163,9 @@ resize() {
     e2e_tmux resize-window -t e2e -x "$WIDTH" -y "$HEIGHT"
 }
 hands() {
-    local x=$((RANDOM % WIDTH)) y=$((1 + RANDOM % (HEIGHT - 2)))
+    # The pane's own size: a resize may not have been taken yet.
+    read -r WIDTH HEIGHT <<<"$(e2e_pane '#{pane_width} #{pane_height}')"
+    local x=$((RANDOM % WIDTH)) y=$((1 + RANDOM % (HEIGHT - 3)))
     case $((RANDOM % 10)) in
         0 | 1 | 2 | 3) e2e_send "${keys[RANDOM % ${#keys[@]}]}" ;;
         4 | 5) e2e_send Escape Escape
@@ -171,8 +173,11 @@ hands() {
                e2e_send Escape ;;
         6) e2e_send Escape Escape
            e2e_mouse_press "$x" "$y"
-           e2e_mouse_drag "$((x + RANDOM % 11 - 5))" "$((y + RANDOM % 5 - 2))"
-           e2e_mouse_release "$((x + RANDOM % 11 - 5))" "$((y + RANDOM % 5 - 2))"
+           x=$((x + RANDOM % 11 - 5)) y=$((y + RANDOM % 3 - 1))
+           [ $x -ge 0 ] || x=0
+           [ $y -ge 1 ] || y=1
+           e2e_mouse_drag "$x" "$y"
+           e2e_mouse_release "$x" "$y"
            e2e_send Escape ;;
         7) e2e_send C-F5 Left Up Right Escape ;;
         8) resize $((50 + RANDOM % 71)) $((15 + RANDOM % 26)) ;;
