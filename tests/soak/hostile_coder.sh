@@ -115,11 +115,15 @@ current_status() {
 last_error() {
     e2e_screen 2>/dev/null | sed -n 's/.*Last error *//p' | sed 's/ *[║│].*//; s/ *$//' | head -n 1
 }
+# allowed_error TEXT: TEXT is one of the errors a pty can cause, or the
+# start of one (a small terminal clips the window at its edge).
 allowed_error() {
-    case $1 in
-        "" | "No response" | "Illegal RC" | "Format error") return 0 ;;
-        *) return 1 ;;
-    esac
+    local t
+    [ -z "$1" ] && return 0
+    for t in "No response" "Illegal RC" "Format error"; do
+        [ "${t:0:${#1}}" = "$1" ] && return 0
+    done
+    return 1
 }
 # check_last_error WHEN: the last error is one a pty can cause. A capture
 # may catch the terminal between two writes of one redraw, so a strange
