@@ -112,8 +112,16 @@ counter() {  # counter req|OK|errors: the counters line's figure
 current_status() {
     e2e_screen 2>/dev/null | grep -F "Current status"
 }
+# The last error's text: the 29 columns of its view, which starts 17
+# columns after its label (cut short where the terminal clips the window).
 last_error() {
-    e2e_screen 2>/dev/null | sed -n 's/.*Last error *//p' | sed 's/ *[║│].*//; s/ *$//' | head -n 1
+    local LC_ALL=C.UTF-8 line prefix text
+    line=$(e2e_screen 2>/dev/null | grep -F "Last error" | head -n 1)
+    [ -n "$line" ] || return 0
+    prefix=${line%%Last error*}
+    text=${line:$((${#prefix} + 17)):29}
+    text=${text%"${text##*[! ]}"}
+    echo "$text"
 }
 # allowed_error TEXT: TEXT is one of the errors a pty can cause, or the
 # start of one (a small terminal clips the window at its edge).
@@ -206,6 +214,11 @@ lists() {
     grep '^00 07 ' "$COMMANDS" 2>/dev/null
 }
 SLOT0=SOAK0
+# column_of LINE TEXT: the column (0-based, in characters) where TEXT starts.
+column_of() {
+    local LC_ALL=C.UTF-8 prefix=${1%%"$2"*}
+    echo "${#prefix}"
+}
 # edit_slot0 TEXT: open slot 0 (found on the screen) and store TEXT. The
 # hands may have pushed the schedule window anywhere: if its slot 0 is out
 # of sight, the window is moved to the desktop's top left corner.
@@ -230,7 +243,7 @@ edit_slot0() {
         fi
         if [ -n "$row" ]; then
             line=$(e2e_screen | sed -n "${row}p")
-            col=$(LC_ALL=C.UTF-8 awk -v s="│ $SLOT0 " '{ print index($0, s) }' <<<"$line")
+            col=$(column_of "$line" "│ $SLOT0 ")
             e2e_click $((col + 2)) $((row - 1))
             if e2e_screen_wait "Scrollable PS editing" 3; then
                 e2e_send_text "$text"
