@@ -177,26 +177,38 @@ resize() {
     WIDTH=$1 HEIGHT=$2
     e2e_tmux resize-window -t e2e -x "$WIDTH" -y "$HEIGHT"
 }
+# What the hands did, the latest last, for a failure's report.
+HANDS_LOG="$E2E_DIR/hands"
 hands() {
     # The pane's own size: a resize may not have been taken yet.
     read -r WIDTH HEIGHT <<<"$(e2e_pane '#{pane_width} #{pane_height}')"
-    local x=$((RANDOM % WIDTH)) y=$((1 + RANDOM % (HEIGHT - 3)))
+    local x=$((RANDOM % WIDTH)) y=$((1 + RANDOM % (HEIGHT - 3))) key button
     case $((RANDOM % 10)) in
-        0 | 1 | 2 | 3) e2e_send "${keys[RANDOM % ${#keys[@]}]}" ;;
-        4 | 5) e2e_send Escape Escape
-               e2e_click "$x" "$y" "$((RANDOM % 2 * 2))"
+        0 | 1 | 2 | 3) key=${keys[RANDOM % ${#keys[@]}]}
+                       echo "key $key" >>"$HANDS_LOG"
+                       e2e_send "$key" ;;
+        4 | 5) button=$((RANDOM % 2 * 2))
+               echo "Esc Esc, click $x $y button $button, Esc (pane ${WIDTH}x$HEIGHT)" >>"$HANDS_LOG"
+               e2e_send Escape Escape
+               e2e_click "$x" "$y" "$button"
                e2e_send Escape ;;
-        6) e2e_send Escape Escape
+        6) echo -n "Esc Esc, press $x $y" >>"$HANDS_LOG"
+           e2e_send Escape Escape
            e2e_mouse_press "$x" "$y"
            x=$((x + RANDOM % 11 - 5)) y=$((y + RANDOM % 3 - 1))
            [ $x -ge 0 ] || x=0
            [ $y -ge 1 ] || y=1
+           echo ", drag and release at $x $y, Esc (pane ${WIDTH}x$HEIGHT)" >>"$HANDS_LOG"
            e2e_mouse_drag "$x" "$y"
            e2e_mouse_release "$x" "$y"
            e2e_send Escape ;;
-        7) e2e_send C-F5 Left Up Right Escape ;;
-        8) resize $((50 + RANDOM % 71)) $((15 + RANDOM % 26)) ;;
-        9) resize 80 25 ;;
+        7) echo "C-F5 Left Up Right Esc" >>"$HANDS_LOG"
+           e2e_send C-F5 Left Up Right Escape ;;
+        8) x=$((50 + RANDOM % 71)) y=$((15 + RANDOM % 26))
+           echo "resize $x $y" >>"$HANDS_LOG"
+           resize $x $y ;;
+        9) echo "resize 80 25" >>"$HANDS_LOG"
+           resize 80 25 ;;
     esac
 }
 
@@ -309,7 +321,11 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
             edited=1
         fi
         check_last_error "round $rounds"
-        [ -s "$E2E_STATUS_FILE" ] && e2e_fail "$PROGRAM ended: $(cat "$E2E_STATUS_FILE")"
+        if [ -s "$E2E_STATUS_FILE" ]; then
+            echo "the hands' last moves:" >&2
+            tail -n 12 "$HANDS_LOG" >&2
+            e2e_fail "$PROGRAM ended: $(cat "$E2E_STATUS_FILE")"
+        fi
         sleep 0.0$((RANDOM % 10))
     done
     if [ "$PROGRAM" = psctl ] && [ $edited = 0 ]; then
