@@ -149,16 +149,17 @@ check_last_error() {
 }
 # check_screen_whole WHEN: what the terminal shows is what the program
 # drew: a repaint forced by a resize there and back changes nothing but
-# numbers (the counters move with every cycle; psctl's clock is on the top
-# line): a stale cell ("I11egal" for "Illegal") would show.
+# numbers and the blanks after them (the counters move with every cycle;
+# psctl's clock is on the top line): a stale cell ("I11egal" for
+# "Illegal") would show.
 check_screen_whole() {
     local before after
-    before=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g')
+    before=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g; s/ +/ /g')
     resize 79 24
     sleep 0.4
     resize 80 25
     sleep 0.6
-    after=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g')
+    after=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g; s/ +/ /g')
     [ "$before" = "$after" ] || {
         diff <(echo "$before") <(echo "$after") >&2
         e2e_fail "$1: the terminal showed something else than the program had drawn"
