@@ -173,17 +173,25 @@ check_screen_whole() {
 # The mouse never goes to the menu bar or the status line ("Alt-X Exit"),
 # and never while a menu may be open (Esc first).
 keys=(Up Down Left Right PgUp PgDn Home End Tab BTab F6 F10 Escape C-PgUp C-PgDn)
-WIDTH=80 HEIGHT=25
+# The program takes a resize a moment after the terminal: until it has,
+# its status line may still sit on a row that is no longer the last one,
+# and a click there is a click on "Alt-X Exit". So the mouse keeps off
+# the rows beyond the smaller of the two sizes, and each resize gets a
+# moment of its own.
+WIDTH=80 HEIGHT=25 LOWEST=25
 resize() {
+    LOWEST=$(($2 < HEIGHT ? $2 : HEIGHT))
     WIDTH=$1 HEIGHT=$2
     e2e_tmux resize-window -t e2e -x "$WIDTH" -y "$HEIGHT"
+    sleep 0.2
 }
 # What the hands did, the latest last, for a failure's report.
 HANDS_LOG="$E2E_DIR/hands"
 hands() {
     # The pane's own size: a resize may not have been taken yet.
     read -r WIDTH HEIGHT <<<"$(e2e_pane '#{pane_width} #{pane_height}')"
-    local x=$((RANDOM % WIDTH)) y=$((1 + RANDOM % (HEIGHT - 3))) key button
+    [ "$HEIGHT" -ge "$LOWEST" ] || LOWEST=$HEIGHT
+    local x=$((RANDOM % WIDTH)) y=$((1 + RANDOM % (LOWEST - 3))) key button
     case $((RANDOM % 10)) in
         0 | 1 | 2 | 3) key=${keys[RANDOM % ${#keys[@]}]}
                        echo "key $key" >>"$HANDS_LOG"
