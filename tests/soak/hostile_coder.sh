@@ -95,13 +95,17 @@ memory() {
     sed -n "s/^$1:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$PID/status" 2>/dev/null
 }
 
-# The Communication status window brought to the front, and its lines.
+# The Communication status window brought to the front and, since the
+# hands may have pushed it over an edge, moved to the top left corner
+# (Home and PgUp in the keyboard move), so that its lines read whole.
 show_comm() {
     e2e_send Escape Escape Escape
     sleep 0.1
     e2e_send M-r
     sleep 0.15
     e2e_send c
+    sleep 0.2
+    e2e_send C-F5 Home PgUp Enter
     sleep 0.2
 }
 counter() {  # counter req|OK|errors: the counters line's figure
