@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -46,9 +47,11 @@ namespace {
 
 volatile sig_atomic_t stopRequested = 0;
 volatile sig_atomic_t silenceToggles = 0;
+volatile sig_atomic_t faultToggles = 0;
 
 void onStop(int) { stopRequested = 1; }
 void onToggle(int) { silenceToggles = silenceToggles + 1; }
+void onFaultToggle(int) { faultToggles = faultToggles + 1; }
 
 std::int64_t monotonicNs()
 {
@@ -149,7 +152,24 @@ void logCommand(FILE* f, const std::vector<std::uint8_t>& payload)
     std::fflush(f);  // scripts read it while we run
 }
 
-void writeStats(const std::string& path, const CoderModel& coder, bool silent)
+// How the --fault faults went: what struck the PC, and how the link came
+// back each time they were switched off (SIGUSR2). A recovery ends with the
+// first poll that carries link state 1: the PC's cycle before it completed.
+// Its polls are the ones answered between the switch and that poll; a PC
+// that recovers within one cycle needs at most one.
+struct FaultRecord {
+    bool on = true;                    // the --fault faults strike
+    std::uint32_t faultedExchanges = 0;  // exchanges with at least one fault
+    std::uint32_t stops = 0;           // times they were switched off
+    std::uint32_t recoveries = 0;      // of those, recovered since
+    bool recovering = false;           // switched off, no state-1 poll yet
+    std::int64_t offAt = 0;            // ns, when they were last switched off
+    std::uint32_t pollsAtOff = 0;
+    std::uint32_t lastPolls = 0, maxPolls = 0;
+    std::int64_t lastMs = 0, maxMs = 0;
+};
+
+void writeStats(const std::string& path, const CoderModel& coder, bool silent, const FaultRecord& r)
 {
     const CoderCounters& c = coder.counters();
     const std::string temp = path + ".tmp";
@@ -160,6 +180,17 @@ void writeStats(const std::string& path, const CoderModel& coder, bool silent)
                  "polls %u\npolls-link-state-1 %u\npolls-link-state-2 %u\nlink-state %u\n"
                  "commands %u\nbad-frames %u\nsilent %d\n",
                  c.polls, c.pollsState1, c.pollsState2, c.lastLinkState, c.commands, c.badFrames, silent ? 1 : 0);
+    std::uint32_t fired = 0;
+    for (std::size_t i = 0; i < faultCount; ++i) {
+        std::fprintf(f, "fault-%s %u\n", faultNames[i], c.faults[i]);
+        fired += c.faults[i];
+    }
+    std::fprintf(f,
+                 "faults %u\nfaulted-exchanges %u\nfaults-on %d\nfault-stops %u\nrecoveries %u\n"
+                 "recovering %d\nrecovery-polls-last %u\nrecovery-polls-max %u\n"
+                 "recovery-ms-last %lld\nrecovery-ms-max %lld\n",
+                 fired, r.faultedExchanges, r.on ? 1 : 0, r.stops, r.recoveries, r.recovering ? 1 : 0, r.lastPolls,
+                 r.maxPolls, static_cast<long long>(r.lastMs), static_cast<long long>(r.maxMs));
     const bool ok = std::fclose(f) == 0;
     if (ok)
         std::rename(temp.c_str(), path.c_str());
@@ -167,16 +198,25 @@ void writeStats(const std::string& path, const CoderModel& coder, bool silent)
 
 // What the stats file shows; it is rewritten when this changes.
 struct StatsKey {
-    std::uint32_t polls, pollsState1, commands, badFrames;
+    std::uint32_t polls, pollsState1, commands, badFrames, faultedExchanges, stops, recoveries;
     std::uint16_t linkState;
-    bool silent;
+    bool silent, faultsOn;
     bool operator==(const StatsKey&) const = default;
 };
 
-StatsKey statsKey(const CoderModel& coder, bool silent)
+StatsKey statsKey(const CoderModel& coder, bool silent, const FaultRecord& r)
 {
     const CoderCounters& c = coder.counters();
-    return {c.polls, c.pollsState1, c.commands, c.badFrames, c.lastLinkState, silent};
+    return {c.polls, c.pollsState1, c.commands, c.badFrames, r.faultedExchanges, r.stops, r.recoveries,
+            c.lastLinkState, silent, r.on};
+}
+
+std::uint32_t faultsFired(const CoderModel& coder)
+{
+    std::uint32_t n = 0;
+    for (std::uint32_t f : coder.counters().faults)
+        n += f;
+    return n;
 }
 
 class Server {
@@ -186,8 +226,8 @@ public:
     {
         air_.attach(coder_.onAir());
         for (const auto& [fault, rate] : o.faults)
-            coder_.faults().setRate(fault, rate);
-        silenceRate_ = coder_.faults()[Fault::silence].rate;
+            rates_[static_cast<std::size_t>(fault)] = rate;
+        applyRates();
     }
 
     int run();
@@ -223,13 +263,18 @@ private:
     void sendDue(std::int64_t now);
     void readInput(std::int64_t now);
     void toggleSilence();
+    void toggleFaults(std::int64_t now);
+    void applyRates();
+    void afterByte(std::uint32_t faultsBefore, std::uint32_t pollsBefore, std::int64_t now);
+    StatsKey key() const { return statsKey(coder_, silent_, record_); }
 
     const Q47SimOptions& options_;
     int master_;
     CoderModel coder_;
     AirOutputs& air_;
-    double silenceRate_ = 0;
+    std::array<double, faultCount> rates_{};  // the --fault rates
     bool silent_ = false;
+    FaultRecord record_;
     std::int64_t lastSentAt_ = 0;
     std::int64_t lastInAt_ = 0;   // when the PC's latest character was complete on the line
     std::int64_t modelTime_ = 0;  // the latest time given to the model
@@ -241,11 +286,53 @@ private:
     std::uint32_t commandsLogged_ = 0;
 };
 
+// The model's rates: the --fault ones while they are on, silence for good
+// while the cable is pulled.
+void Server::applyRates()
+{
+    for (std::size_t i = 0; i < faultCount; ++i)
+        coder_.faults().setRate(static_cast<Fault>(i), record_.on ? rates_[i] : 0.0);
+    if (silent_)
+        coder_.faults().setRate(Fault::silence, 1.0);
+}
+
 void Server::toggleSilence()
 {
     silent_ = !silent_;
-    coder_.faults().setRate(Fault::silence, silent_ ? 1.0 : silenceRate_);
+    applyRates();
     std::fprintf(stderr, "q47sim: %s\n", silent_ ? "silent (cable pulled)" : "answering again");
+}
+
+void Server::toggleFaults(std::int64_t now)
+{
+    record_.on = !record_.on;
+    if (!record_.on) {
+        ++record_.stops;
+        record_.recovering = true;
+        record_.offAt = now;
+        record_.pollsAtOff = coder_.counters().polls;
+    } else {
+        record_.recovering = false;  // struck again before it was back
+    }
+    applyRates();
+    std::fprintf(stderr, "q47sim: %s\n", record_.on ? "faults on" : "faults off");
+}
+
+// After each byte from the PC: an exchange that a fault struck, and the end
+// of a recovery.
+void Server::afterByte(std::uint32_t faultsBefore, std::uint32_t pollsBefore, std::int64_t now)
+{
+    if (faultsFired(coder_) != faultsBefore)
+        ++record_.faultedExchanges;
+    const CoderCounters& c = coder_.counters();
+    if (c.polls == pollsBefore || !record_.recovering || c.lastLinkState != 1)
+        return;
+    record_.recovering = false;
+    ++record_.recoveries;
+    record_.lastPolls = c.polls - record_.pollsAtOff - 1;
+    record_.lastMs = (now - record_.offAt) / 1'000'000;
+    record_.maxPolls = std::max(record_.maxPolls, record_.lastPolls);
+    record_.maxMs = std::max(record_.maxMs, record_.lastMs);
 }
 
 void Server::sendDue(std::int64_t now)
@@ -289,7 +376,10 @@ void Server::readInput(std::int64_t now)
                     at = std::max(now, lastInAt_) + static_cast<std::int64_t>(CoderModel::charTimeNs);
                 lastInAt_ = at;
                 modelTime_ = std::max(modelTime_, at);
+                const std::uint32_t faultsBefore = faultsFired(coder_);
+                const std::uint32_t pollsBefore = coder_.counters().polls;
                 coder_.receive(buf[i], static_cast<std::uint64_t>(modelTime_));
+                afterByte(faultsBefore, pollsBefore, now);
                 if (commandLog_ != nullptr && coder_.counters().commands != commandsLogged_) {
                     commandsLogged_ = coder_.counters().commands;
                     logCommand(commandLog_, coder_.lastCommand());
@@ -307,7 +397,7 @@ int Server::run()
 {
     sigset_t waitMask;
     sigprocmask(SIG_SETMASK, nullptr, &waitMask);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2})
         sigdelset(&waitMask, s);
 
     while (!stopRequested) {
@@ -316,16 +406,20 @@ int Server::run()
             silenceToggles = silenceToggles - 1;
             toggleSilence();
         }
+        while (faultToggles > 0) {
+            faultToggles = faultToggles - 1;
+            toggleFaults(now);
+        }
         modelTime_ = std::max(modelTime_, now);  // the model's clock never goes back
         coder_.tick(static_cast<std::uint64_t>(modelTime_));
         air_.refresh(static_cast<std::uint64_t>(modelTime_));
         sendDue(now);
 
         if (!options_.stats.empty() && now >= statsAt_) {
-            const StatsKey key = statsKey(coder_, silent_);
-            if (!statsEverWritten_ || !(key == statsWritten_)) {
-                writeStats(options_.stats, coder_, silent_);
-                statsWritten_ = key;
+            const StatsKey k = key();
+            if (!statsEverWritten_ || !(k == statsWritten_)) {
+                writeStats(options_.stats, coder_, silent_, record_);
+                statsWritten_ = k;
                 statsEverWritten_ = true;
                 statsAt_ = now + 250'000'000;  // at most 4 writes a second: a file costs more than a poll
             }
@@ -336,7 +430,7 @@ int Server::run()
             next = std::min(next, static_cast<std::int64_t>(coder_.onAir().nextGroupAt()));
         if (coder_.hasOutput())
             next = std::min(next, runDoneAt());
-        if (!options_.stats.empty() && !(statsKey(coder_, silent_) == statsWritten_))
+        if (!options_.stats.empty() && !(key() == statsWritten_))
             next = std::min(next, statsAt_);
         const bool watchMaster = now >= masterQuietUntil_;
         if (!watchMaster)
@@ -351,7 +445,7 @@ int Server::run()
             masterQuietUntil_ = monotonicNs() + 100'000'000;  // no slave: look again in 100 ms
     }
     if (!options_.stats.empty())
-        writeStats(options_.stats, coder_, silent_);
+        writeStats(options_.stats, coder_, silent_, record_);
     return 0;
 }
 
@@ -373,7 +467,7 @@ int main(int argc, char** argv)
     // Block the signals we act on; ppoll lets them in while it sleeps.
     sigset_t handled;
     sigemptyset(&handled);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2})
         sigaddset(&handled, s);
     sigprocmask(SIG_BLOCK, &handled, nullptr);
     struct sigaction sa{};
@@ -383,6 +477,8 @@ int main(int argc, char** argv)
         sigaction(s, &sa, nullptr);
     sa.sa_handler = onToggle;
     sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = onFaultToggle;
+    sigaction(SIGUSR2, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     int master = -1;

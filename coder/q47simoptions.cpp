@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -40,7 +41,8 @@ std::string faultList()
     return s;
 }
 
-bool parseFault(const std::string& arg, std::pair<Fault, double>& fault, std::string& error)
+// NAME[:RATE]; the name "all" stands for every fault at that rate.
+bool parseFault(const std::string& arg, std::vector<std::pair<Fault, double>>& faults, std::string& error)
 {
     const std::size_t colon = arg.find(':');
     const std::string name = arg.substr(0, colon);
@@ -50,11 +52,14 @@ bool parseFault(const std::string& arg, std::pair<Fault, double>& fault, std::st
         return false;
     }
     for (std::size_t i = 0; i < faultCount; ++i)
-        if (name == faultNames[i]) {
-            fault = {static_cast<Fault>(i), rate};
-            return true;
+        if (name == faultNames[i] || name == "all") {
+            faults.emplace_back(static_cast<Fault>(i), rate);
+            if (name != "all")
+                return true;
         }
-    error = "--fault " + arg + ": unknown fault \"" + name + "\" (one of: " + faultList() + ")";
+    if (name == "all")
+        return true;
+    error = "--fault " + arg + ": unknown fault \"" + name + "\" (one of: " + faultList() + ", or all)";
     return false;
 }
 
@@ -74,11 +79,14 @@ const char* q47simUsage()
            "  --fault NAME[:RATE] misbehave in RATE of the exchanges (0..1, default 1);\n"
            "                      repeatable. NAME is one of: silence, corrupt-byte,\n"
            "                      parity-error, framing-error, wrong-ack, unknown-item,\n"
-           "                      oversized-length, slow-byte, garbage. A pty carries no\n"
-           "                      parity: parity-error and framing-error corrupt the byte\n"
+           "                      oversized-length, slow-byte, garbage; all: every one of\n"
+           "                      them. A pty carries no parity: parity-error and\n"
+           "                      framing-error corrupt the byte\n"
            "  --seed N            seed of the fault generator (default 1)\n"
            "  --stats FILE        keep FILE up to date with the coder's counters (polls,\n"
-           "                      polls per link state, commands, bad frames, silence)\n"
+           "                      polls per link state, commands, bad frames, silence,\n"
+           "                      each fault, exchanges with a fault, and the recoveries\n"
+           "                      after the faults were switched off)\n"
            "  --commands FILE     write the payload of every command frame the coder\n"
            "                      acknowledges to FILE, one line of hex bytes each\n"
            "  --groups PATH       write the RDS groups on the air as text, one group a\n"
@@ -97,7 +105,8 @@ const char* q47simUsage()
            "\n"
            "The pty's path goes to standard error when an output takes standard output.\n"
            "Signals: SIGUSR1 switches silence on and off (the cable pulled and plugged\n"
-           "back); SIGTERM, SIGINT and SIGHUP end it cleanly.\n"
+           "back); SIGUSR2 switches the --fault faults off and on again; SIGTERM,\n"
+           "SIGINT and SIGHUP end it cleanly.\n"
            "Exit status: 0 after a signal, 1 when the pty or the link cannot be made,\n"
            "2 for a wrong option.\n";
 }
@@ -155,11 +164,9 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
             else
                 return "--pace " + value + ": must be line or fast";
         } else if (arg == "--fault") {
-            std::pair<Fault, double> fault;
             std::string error;
-            if (!parseFault(value, fault, error))
+            if (!parseFault(value, o.faults, error))
                 return error;
-            o.faults.push_back(fault);
         } else if (arg == "--seed") {
             if (!parseSeed(value, o.seed))
                 return "--seed " + value + ": must be a whole number from 0 to 4294967295";

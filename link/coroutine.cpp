@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LINK_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -19,7 +19,7 @@ constexpr unsigned char stackPattern = 0xA5;
 
 // The address sanitizer keeps its own idea of which stack is running; every
 // switch between stacks has to be announced before it and confirmed after it.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LINK_ADDRESS_SANITIZER)
 void startSwitch(void** fakeStack, const void* bottom, std::size_t size)
 {
     __sanitizer_start_switch_fiber(fakeStack, bottom, size);

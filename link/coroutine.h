@@ -23,12 +23,22 @@
 #include <cstddef>
 #include <cstdint>
 
+// Whether the address sanitizer watches this build: GCC says so with a
+// macro, Clang only through a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define LINK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LINK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 class Coroutine {
 public:
     // The stack every task gets unless told otherwise: the user interface's
     // broadcast handlers run on it, so it is sized for them with a wide margin
     // (the link tests peak at a few KiB; see stackHighWater()).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LINK_ADDRESS_SANITIZER)
     static constexpr std::size_t defaultStackSize = 256 * 1024;
 #else
     static constexpr std::size_t defaultStackSize = 64 * 1024;

@@ -55,6 +55,11 @@ bool parseScheduleLine(std::string_view line, ScheduleRecord& record)
     ++pos;
     std::string_view text = line.substr(pos, psTextLength);
     text = text.substr(0, text.find('\0'));  // a slot's text is a C string
+    // A CR that the cut (or a zero byte) brought to the text's end would
+    // read as part of the line end once the slot is saved: the text would
+    // not come back as it was.
+    while (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
     record.from = toWeekTime(from);
     record.until = toWeekTime(until);
     record.text.assign(text);

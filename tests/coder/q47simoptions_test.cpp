@@ -54,6 +54,15 @@ TEST(Q47SimOptions, EveryFaultNameIsAccepted)
     }
 }
 
+TEST(Q47SimOptions, AllIsEveryFaultAtOneRate)
+{
+    Q47SimOptions o;
+    EXPECT_EQ(parse({"--fault", "all:0.05"}, o), "");
+    ASSERT_EQ(o.faults.size(), faultCount);
+    for (std::size_t i = 0; i < faultCount; ++i)
+        EXPECT_EQ(o.faults[i], std::make_pair(static_cast<Fault>(i), 0.05)) << faultNames[i];
+}
+
 struct BadCase {
     std::vector<const char*> args;
     const char* mentions;  // the message names what was wrong

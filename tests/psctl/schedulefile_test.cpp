@@ -63,6 +63,9 @@ std::vector<LoadCase> loadCases()
         {"no line end at the end", "1 2~A\r\n3 4~B", {{0, 1, 2, "A"}, {1, 3, 4, "B"}}},
         {"no stray CR at a text's end", "1 2~A\r\r\n3 4~B \r\n", {{0, 1, 2, "A"}, {1, 3, 4, "B "}}},
         {"a NUL ends a text", std::string("1 2~AB\0CD\r\n", 11), {{0, 1, 2, "AB"}}},
+        {"no CR at a text's end before a NUL", std::string("1 2~AB\r\0CD\r\n", 12), {{0, 1, 2, "AB"}}},
+        {"no CR at a text's end after the cut", "1 2~" + std::string(42, 'x') + "\rY\r\n",
+         {{0, 1, 2, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}}},
         {"lines after the 19th are ignored", twenty, nineteen},
     };
 }

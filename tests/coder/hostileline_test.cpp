@@ -1,0 +1,182 @@
+// The hostile coder on the scripted-time line: SimLine's coder strikes with
+// every fault at random (parity and framing errors as real line errors,
+// which a pty cannot carry) against the real driver and communication task,
+// for an hour of simulated time, in rounds of faults and quiet. No real time
+// passes: the clock jumps to the line's next event between two resumes.
+//
+// Each round: requests queued at random moments while the faults strike;
+// then the faults stop, and the link must complete the first cycle the
+// coder answers cleanly, every request must reach the coder with its newest
+// value, and with no fault a request goes out exactly once. Throughout,
+// every frame the coder took for a request is accounted for: one for each
+// acknowledgement the PC took, one more for each acknowledgement a fault
+// spoilt.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "coder/simline.h"
+#include "link/commnotice.h"
+#include "link/commtask.h"
+#include "link/itemcodes.h"
+#include "link/serialport.h"
+#include "link/txrequest.h"
+#include "pc/platform.h"
+#include "pc/testclock.h"
+
+namespace {
+
+constexpr std::int64_t secondNs = 1'000'000'000;
+
+std::size_t errorsHeard = 0;
+std::size_t cyclesHeard = 0;
+std::uint16_t lastState = 0;
+
+void record(std::uint16_t command, void* info)
+{
+    if (command == cmCommError) {
+        ++errorsHeard;
+        const std::string text = static_cast<const char*>(info);
+        EXPECT_TRUE(text == "No response" || text == "RC upload char error" || text == "Illegal RC" ||
+                    text == "Format error")
+            << text;
+    } else if (command == cmCommState) {
+        ++cyclesHeard;
+        lastState = static_cast<const CommNotice*>(info)->code;
+    }
+}
+
+// A request that counts the acknowledgements the PC took.
+struct CountedRequest : ValueRequest {
+    using ValueRequest::ValueRequest;
+    std::uint16_t transmit(FrameChannel& channel) override
+    {
+        const std::uint16_t r = ValueRequest::transmit(channel);
+        if (r == 0)
+            ++acknowledged;
+        return r;
+    }
+    unsigned acknowledged = 0;
+};
+
+std::uint32_t faultsFired(const CoderModel& m)
+{
+    std::uint32_t n = 0;
+    for (std::uint32_t f : m.counters().faults)
+        n += f;
+    return n;
+}
+
+class HostileLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        errorsHeard = cyclesHeard = 0;
+        pc::resetMachine();
+        clock = std::make_unique<pc::TestClock>(5 * secondNs, 0);
+        sim = std::make_unique<SimLine>(CoderVariant::q47, 11);
+        pc::attachLine(1, sim.get());
+        commBroadcast = record;
+        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        task = std::make_unique<CommTask>(*port);
+    }
+    void TearDown() override
+    {
+        pc::attachLine(1, nullptr);
+        clock->setStep(1'000'000);
+        task.reset();
+        port.reset();
+        commBroadcast = broadcastToApplication;
+    }
+
+    // One pass of the UI loop, and the bookkeeping of what the coder took.
+    void pass()
+    {
+        const CoderCounters before = sim->model().counters();
+        const std::uint32_t faultsBefore = faultsFired(sim->model());
+        task->resume(1);
+        const pc::TIdleWaitInfo w = pc::idleWait();
+        ASSERT_GE(w.deadlineNs, 0);
+        if (w.deadlineNs > clock->now())
+            clock->set(w.deadlineNs);
+        const CoderCounters& after = sim->model().counters();
+        if (after.commands != before.commands && faultsFired(sim->model()) != faultsBefore)
+            ++spoiltAcks;
+        if (after.polls != before.polls && recovering && after.lastLinkState == 1) {
+            recovering = false;
+            EXPECT_LE(after.polls - pollsAtStop - 1, 1u) << "clean polls before the link was back";
+        }
+    }
+    void runFor(std::int64_t ns, const std::function<void()>& each = {})
+    {
+        const std::int64_t end = clock->now() + ns;
+        while (clock->now() < end && !HasFatalFailure()) {
+            pass();
+            if (each)
+                each();
+        }
+    }
+    void setFaults(double rate)
+    {
+        for (std::size_t f = 0; f < faultCount; ++f)
+            sim->model().faults().setRate(static_cast<Fault>(f), rate);
+    }
+
+    std::unique_ptr<pc::TestClock> clock;
+    std::unique_ptr<SimLine> sim;
+    std::unique_ptr<SerialPort> port;
+    std::unique_ptr<CommTask> task;
+    unsigned spoiltAcks = 0;
+    bool recovering = false;
+    std::uint32_t pollsAtStop = 0;
+};
+
+TEST_F(HostileLine, EveryFaultAtRandomForAnHour)
+{
+    std::mt19937 rng(2024);
+    CountedRequest pi(item::pi, 0);
+    CountedRequest ltd(item::localTimeDiff, 0);
+    runFor(2 * secondNs);
+    const int rounds = 60;  // an hour on the line
+    for (int round = 0; round < rounds && !HasFatalFailure(); ++round) {
+        // Faults, and requests queued at random moments meanwhile.
+        setFaults(0.05);
+        std::uint16_t value = static_cast<std::uint16_t>(0x1000 + round * 16);
+        runFor(50 * secondNs, [&] {
+            if (rng() % 4000 == 0) {
+                CountedRequest& r = rng() % 2 ? pi : ltd;
+                r.value = ++value;
+                task->queueRequest(&r);
+            }
+        });
+        // Quiet: back within one cycle, every request through with its
+        // newest value, and no error.
+        setFaults(0);
+        recovering = true;
+        pollsAtStop = sim->model().counters().polls;
+        runFor(5 * secondNs);
+        EXPECT_FALSE(recovering) << "round " << round << ": no completed cycle after the faults stopped";
+        EXPECT_EQ(task->queueHead(), nullptr) << "round " << round;
+        EXPECT_EQ(sim->model().state().pi, pi.value) << "round " << round;
+        const std::size_t errors = errorsHeard;
+        const std::uint32_t commands = sim->model().counters().commands;
+        pi.value = static_cast<std::uint16_t>(pi.value + 1);
+        task->queueRequest(&pi);
+        runFor(5 * secondNs);
+        EXPECT_EQ(errorsHeard, errors) << "round " << round << ": an error with no fault";
+        EXPECT_EQ(sim->model().counters().commands, commands + 1) << "round " << round;
+        EXPECT_EQ(sim->model().state().pi, pi.value) << "round " << round;
+        EXPECT_EQ(lastState, 1) << "round " << round;
+    }
+    // Every frame the coder took for a request: one per acknowledgement the
+    // PC took, and one per acknowledgement that a fault spoilt.
+    EXPECT_EQ(sim->model().counters().commands, pi.acknowledged + ltd.acknowledged + spoiltAcks);
+    EXPECT_GT(pi.acknowledged + ltd.acknowledged, unsigned(rounds));
+    EXPECT_GT(spoiltAcks, 0u);
+    std::uint32_t parity = sim->model().counters().faults[static_cast<std::size_t>(Fault::parityError)];
+    EXPECT_GT(parity, 0u);
+}
+
+}  // namespace
