@@ -143,12 +143,17 @@ TEST_F(HostileLine, EveryFaultAtRandomForAnHour)
     for (int round = 0; round < rounds && !HasFatalFailure(); ++round) {
         // Faults, and requests queued at random moments meanwhile.
         setFaults(0.05);
+        // The moments are drawn in line time, not per pass: how often the
+        // loop wakes is the line's business, not the test's.
         std::uint16_t value = static_cast<std::uint16_t>(0x1000 + round * 16);
+        std::uniform_int_distribution<std::int64_t> gap(secondNs / 2, 8 * secondNs);
+        std::int64_t queueAt = clock->now() + gap(rng);
         runFor(50 * secondNs, [&] {
-            if (rng() % 4000 == 0) {
+            if (clock->now() >= queueAt) {
                 CountedRequest& r = rng() % 2 ? pi : ltd;
                 r.value = ++value;
                 task->queueRequest(&r);
+                queueAt = clock->now() + gap(rng);
             }
         });
         // Quiet: back within one cycle, every request through with its
