@@ -96,11 +96,13 @@ Group GroupEncoder::next(const RdsState& s)
     // due in the cycle or held back by bursts; the cycle's 0A.
     if (minuteDue(s)) {
         g = group4A(s);
-    } else if (psBurst_ > 0 && burstSince2A_ < 4) {
+    } else if (psBurst_ > 0 && (psBurst_ < 4 || burstSince2A_ <= 2)) {
+        // A burst once begun goes out whole; one that would push the 2A
+        // further than six groups waits for it.
         g = group0A(s);
         --psBurst_;
         ++burstSince2A_;
-    } else if (slot_ == 2 || burstSince2A_ >= 4) {
+    } else if (slot_ == 2 || burstSince2A_ >= 4 || psBurst_ > 0) {
         g = group2A(s);
         slot_ = 0;
         burstSince2A_ = 0;

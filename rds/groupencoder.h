@@ -19,9 +19,12 @@
 // change nothing on a radio and get none. The standard's order stands: every
 // group carries PI, PTY and TP; a 4A due at the minute goes first (its time
 // belongs at the minute's edge) and the burst follows it; the 2A the burst
-// held back comes right after it, and after four groups of bursts a 2A goes
-// out before any more, however fast the fields change, so the radiotext
-// keeps its share (a 2A at least every seventh group).
+// held back comes right after it. A burst once begun goes out whole, also
+// when a newer field cuts in after a burst of its own has begun: the newer
+// burst starts at once while at most two burst groups went out since the
+// last 2A, else right after the 2A that goes first. However fast the fields
+// change, the radiotext keeps its share (a 2A at least every seventh group),
+// and a radio always gets a new name in four groups in a row.
 //
 // PS fields: the field on the air stays for psGroups groups of any type and
 // then the next one follows, from its first segment; with psGroups 0 the

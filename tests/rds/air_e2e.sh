@@ -173,12 +173,13 @@ on_air_with_rdsctl() {
     rx_wait_for "PS    [HELLO   ]" $((E2E_TIMEOUT * 1000)) "$sent"
     echo "the receiver view showed HELLO $RX_WAITED_MS ms after Send"
     e2e_wait_line 6 "HELLO      [X]    HELLO"
-    # In the stream's own time, whatever the machine's load: the group after
-    # the one under way when the coder took the name is a 0A with its first
-    # segment, and four 0A in a row (a 4A of the minute aside) carry it whole.
-    wait_groups $((taken + 6))
+    # In the stream's own time, whatever the machine's load: after the group
+    # under way when the coder took the name, and a 2A if a burst held it
+    # back, comes a 0A with the name's first segment, and four 0A in a row (a
+    # 4A of the minute aside) carry it whole.
+    wait_groups $((taken + 7))
     first=$(awk -v from="$before" 'NR > from && /^C201 0[0-7].[048C] .... 4845$/ { print NR; exit }' "$GROUPFILE")
-    [ -n "$first" ] && [ "$first" -le $((taken + 2)) ] ||
+    [ -n "$first" ] && [ "$first" -le $((taken + 3)) ] ||
         e2e_fail "HELLO's first segment at line ${first:-none}, the coder took it at line $taken"
     sed -n "${first},$((first + 4))p" "$GROUPFILE" | grep -v "^C201 4[0-7]" | head -4 > "$E2E_DIR/burst.txt"
     [ "$(grep -c "^C201 0[0-7]" "$E2E_DIR/burst.txt")" -eq 4 ] || e2e_fail "not four 0A: $(cat "$E2E_DIR/burst.txt")"

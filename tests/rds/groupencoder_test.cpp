@@ -125,12 +125,20 @@ const ScheduleCase scheduleCases[] = {
          e.restartPs();
      },
      "4A 0A/0 0A/1 0A/2 0A/3 2A 0A/0"},
+    {"a newer name three groups into a burst: the 2A first, then its four in a row",
+     [](rds::RdsState& s, rds::GroupEncoder& e) {
+         s.psFields = {psField("ONE")};
+         encode(e, s, 3);
+         s.psFields = {psField("TWO")};
+         e.restartPs();
+     },
+     "2A 0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1"},
     {"fields every two groups: a 2A after four 0A at the most",
      [](rds::RdsState& s, rds::GroupEncoder&) {
          s.psFields = {psField("A"), psField("B"), psField("C")};
          s.psGroups = 2;
      },
-     "0A/0 0A/1 0A/0 0A/1 2A 0A/0 0A/0 0A/1 0A/0 2A 0A/0"},
+     "0A/0 0A/1 0A/0 0A/1 2A 0A/0 0A/0 0A/1 2A 0A/0 0A/0"},
 };
 
 class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};

@@ -152,16 +152,16 @@ check_last_error() {
     allowed_error "$err" || e2e_fail "$1: the last error reads \"$err\""
 }
 # check_screen_whole WHEN: what the terminal shows is what the program
-# drew: a repaint forced by a resize there and back changes nothing but
-# numbers and the blanks after them (the counters move with every cycle;
-# psctl's clock is on the top line): a stale cell ("I11egal" for
-# "Illegal") would show.
+# drew: a repaint of every cell, forced by a SIGWINCH at the same size
+# (curses reports it as a resize), changes nothing but numbers and the
+# blanks after them (the counters move with every cycle; psctl's clock is
+# on the top line): a stale cell ("I11egal" for "Illegal") would show. A
+# real resize there and back would not do: it may move a window or scroll
+# a list for good.
 check_screen_whole() {
     local before after
     before=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g; s/ +/ /g')
-    resize 79 24
-    sleep 0.4
-    resize 80 25
+    kill -WINCH "$PID"
     sleep 0.6
     after=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g; s/ +/ /g')
     [ "$before" = "$after" ] || {
@@ -398,10 +398,18 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
         e2e_fail "round $rounds: $faulted exchanges were struck but only $errors errors shown"
     [ "$errors" -le $((faulted + faulted / 10 + 5)) ] ||
         e2e_fail "round $rounds: $errors errors shown for $faulted exchanges struck"
+    # Both figures trail the line: the window shows at most five times a
+    # second, q47sim writes its figures four times a second, and a loaded
+    # machine delays either. So the window's count must lie between the
+    # coder's counts read before and after it, give or take the polls of
+    # that time and three.
+    coder_before=$(stat polls)
     req=$(counter req)
+    sleep 0.6
     coder_polls=$(stat polls)
-    [ $((req - coder_polls)) -le 3 ] && [ $((coder_polls - req)) -le 3 ] ||
-        e2e_fail "round $rounds: the window counts $req cycles, the coder $coder_polls polls"
+    slack=$((coder_polls - coder_before + 3))
+    [ $((req - coder_polls)) -le 3 ] && [ $((coder_before - req)) -le "$slack" ] ||
+        e2e_fail "round $rounds: the window counts $req cycles, the coder $coder_before to $coder_polls polls"
 
     rss=$(memory VmRSS)
     [ "$rounds" -gt 2 ] || rss_first=$rss
