@@ -260,6 +260,7 @@ private:
         return at;
     }
     static constexpr std::size_t sendRun = 16;  // 20 ms of line time
+    static constexpr std::int64_t statsGraceNs = 100'000'000;
     void sendDue(std::int64_t now);
     void readInput(std::int64_t now);
     void toggleSilence();
@@ -385,6 +386,8 @@ void Server::readInput(std::int64_t now)
                     logCommand(commandLog_, coder_.lastCommand());
                 }
             }
+            if (static_cast<std::size_t>(n) < sizeof buf)
+                return;  // all there was: what comes later wakes the loop again
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -430,8 +433,10 @@ int Server::run()
             next = std::min(next, static_cast<std::int64_t>(coder_.onAir().nextGroupAt()));
         if (coder_.hasOutput())
             next = std::min(next, runDoneAt());
+        // Changed stats go out at a wake that comes anyway (while the PC
+        // polls, two a cycle); only when none comes do they get one of their own.
         if (!options_.stats.empty() && !(key() == statsWritten_))
-            next = std::min(next, statsAt_);
+            next = std::min(next, statsAt_ + statsGraceNs);
         const bool watchMaster = now >= masterQuietUntil_;
         if (!watchMaster)
             next = std::min(next, masterQuietUntil_);

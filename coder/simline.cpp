@@ -61,6 +61,12 @@ std::int64_t SimLine::arrivalOf(unsigned k) const
 
 void SimLine::advance(std::int64_t now)
 {
+    // Most calls into pc/ come between the line's events: nothing to hand
+    // over, nothing for the model's clock.
+    if (now < nextDue_) {
+        modelTime_ = std::max(modelTime_, now);
+        return;
+    }
     // The two directions in time order: a PC character that completes before
     // the coder's next one takes the line back from the coder.
     for (;;) {
@@ -102,6 +108,9 @@ void SimLine::advance(std::int64_t now)
         modelStarted_ = true;
         nextTick_ = model_.nextTickAt();
     }
+    const std::int64_t fromPc = toCoder_.empty() ? never : toCoder_.front().at;
+    nextDue_ = std::min({fromPc, coderArrival(),
+                         static_cast<std::int64_t>(std::min<std::uint64_t>(nextTick_, static_cast<std::uint64_t>(never)))});
 }
 
 void SimLine::service(std::int64_t nowNs)
@@ -127,6 +136,7 @@ void SimLine::setModemControl(bool /*dtr*/, bool rts)
     toPc_.clear();
     model_.pcTurnedToTransmit(modelNs(modelTime_));
     nextTickKnown_ = false;
+    nextDue_ = std::numeric_limits<std::int64_t>::min();
 }
 
 bool SimLine::receive(std::uint8_t& data, std::uint8_t& errors)
@@ -156,6 +166,7 @@ void SimLine::transmit(std::uint8_t byte)
 {
     pcTxFreeAt_ = std::max(now_, pcTxFreeAt_) + charTimeNs;
     toCoder_.push_back({byte, static_cast<std::uint8_t>(formatOk_ ? 0 : pc::lsrFraming), pcTxFreeAt_});
+    nextDue_ = std::min(nextDue_, pcTxFreeAt_);
     ++bytesFromPc_;
 }
 

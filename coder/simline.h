@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 
 #include "coder/codermodel.h"
 #include "pc/linebackend.h"
@@ -60,6 +61,7 @@ public:
     CoderModel& model()
     {
         nextTickKnown_ = false;
+        nextDue_ = std::numeric_limits<std::int64_t>::min();
         return model_;
     }
     const CoderModel& model() const { return model_; }
@@ -112,6 +114,10 @@ private:
     bool modelStarted_ = false;  // the model's clock starts at its first tick()
     std::uint64_t nextTick_ = 0;  // the model's nextTickAt(), while nextTickKnown_
     bool nextTickKnown_ = false;
+    // Before this instant advance() has nothing to do: no character completes
+    // either way and the model's clock has no work (the minimum is kept
+    // when something is added; whatever else changes sets it back).
+    std::int64_t nextDue_ = std::numeric_limits<std::int64_t>::min();
     bool formatOk_ = false;
     bool rts_ = false;
     std::uint64_t bytesFromPc_ = 0;

@@ -363,6 +363,11 @@ void HostLine::readCounters(bool& overrun)
 
 void HostLine::readInput()
 {
+    // Most looks find characters: then the read alone is enough. A read
+    // that finds nothing cannot tell silence from a hang-up (with VMIN =
+    // VTIME = 0 both read as nothing, or as an error): poll tells.
+    if (readAvailable(false))
+        return;
     pollfd p{fd_, POLLIN, 0};
     int r;
     do
@@ -370,15 +375,18 @@ void HostLine::readInput()
     while (r < 0 && errno == EINTR);
     if (r <= 0)
         return;
-    // With VMIN = VTIME = 0 a read of nothing returns 0 as well, so a hang-up
-    // is told by poll, not by read.
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
         fail("poll", "the device hung up");
         hangUp(nullptr);
         return;
     }
-    if (!(p.revents & POLLIN))
-        return;
+    if (p.revents & POLLIN)
+        readAvailable(true);
+}
+
+bool HostLine::readAvailable(bool errorHangsUp)
+{
+    bool took = false;
     std::uint8_t buf[4096];
     while (rx_.size() < maxBuffered) {
         const std::size_t want = std::min(sizeof buf, maxBuffered - rx_.size());
@@ -386,12 +394,13 @@ void HostLine::readInput()
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            if (errno != EAGAIN)
+            if (errorHangsUp && errno != EAGAIN)
                 hangUp("read");
-            return;
+            return took;
         }
         if (n == 0)
-            return;
+            return took;
+        took = true;
         bool overrun = false;
         readCounters(overrun);
         for (ssize_t i = 0; i < n; ++i) {
@@ -404,8 +413,9 @@ void HostLine::readInput()
             });
         }
         if (static_cast<std::size_t>(n) < want)
-            return;  // all that the device had
+            return took;  // all that the device had
     }
+    return took;
 }
 
 void HostLine::service(std::int64_t nowNs)

@@ -116,6 +116,9 @@ private:
     void applyModemControl();
     void applyBreak();
     void readInput();
+    // Reads what the device has into rx_; whether it took anything. A
+    // failed read hangs the line up only when errorHangsUp.
+    bool readAvailable(bool errorHangsUp);
     void readCounters(bool& overrun);
     int outputQueued();
     bool transmitterDrained();

@@ -228,10 +228,8 @@ void Machine::pokeBios(std::uint16_t offset, std::uint16_t value)
 
 // ---- lines ----
 
-void Machine::open()
+void Machine::openFirst()
 {
-    if (opened_)
-        return;
     opened_ = true;
     if (detail::hostDevicesAtStart())
         openFromEnvironment();

@@ -57,7 +57,11 @@ public:
     // HostLine, which keeps trying a device it cannot have yet; the value
     // "sim" leaves the UART unconnected until attachLine gives it an
     // in-process line.
-    void open();
+    void open()
+    {
+        if (!opened_)
+            openFirst();
+    }
     void openFromEnvironment();
     bool openDevice(int com, const std::string& path);
     void attachLine(int com, LineBackend* line);
@@ -90,6 +94,7 @@ public:
 
 private:
     static int index(int com) { return com == 2 ? 1 : 0; }
+    void openFirst();
     void sync();
     void deliverInterrupts();
     std::uint8_t portRead(std::uint16_t port);

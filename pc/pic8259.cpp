@@ -35,17 +35,7 @@ void Pic8259::write(std::uint16_t port, std::uint8_t value)
         isr_ = static_cast<std::uint8_t>(isr_ & ~(1u << (value & 7)));
 }
 
-void Pic8259::setLine(int irq, bool high)
-{
-    const auto bit = static_cast<std::uint8_t>(1u << irq);
-    if (high && !(lines_ & bit))
-        irr_ |= bit;
-    if (!high)
-        irr_ = static_cast<std::uint8_t>(irr_ & ~bit);
-    lines_ = static_cast<std::uint8_t>(high ? (lines_ | bit) : (lines_ & ~bit));
-}
-
-int Pic8259::pending() const
+int Pic8259::pendingRequest() const
 {
     for (int irq = 0; irq < 8; ++irq) {
         const auto bit = static_cast<std::uint8_t>(1u << irq);

@@ -21,11 +21,25 @@ public:
     std::uint8_t read(std::uint16_t port) const;
     void write(std::uint16_t port, std::uint8_t value);
 
-    // The level of IRQ line irq, sampled at every call into pc/.
-    void setLine(int irq, bool high);
+    // The level of IRQ line irq, sampled at every call into pc/ (inline,
+    // as the next one: they run several times at each).
+    void setLine(int irq, bool high)
+    {
+        const auto bit = static_cast<std::uint8_t>(1u << irq);
+        if (high && !(lines_ & bit))
+            irr_ |= bit;
+        if (!high)
+            irr_ = static_cast<std::uint8_t>(irr_ & ~bit);
+        lines_ = static_cast<std::uint8_t>(high ? (lines_ | bit) : (lines_ & ~bit));
+    }
     // The IRQ that would be acknowledged now, or -1 (the CPU's interrupt flag
     // is the caller's business).
-    int pending() const;
+    int pending() const
+    {
+        if (!(irr_ & ~imr_))
+            return -1;  // nothing requested that is not masked: the usual answer
+        return pendingRequest();
+    }
     // Acknowledge irq: its request becomes in service.
     void acknowledge(int irq);
 
@@ -35,6 +49,8 @@ public:
     void reset();
 
 private:
+    int pendingRequest() const;
+
     std::uint8_t imr_ = biosMask;
     std::uint8_t irr_ = 0;
     std::uint8_t isr_ = 0;

@@ -89,33 +89,12 @@ bool Uart8250::thre()
     return ready;
 }
 
-void Uart8250::fetch()
-{
-    // The receiver holds one character; the rest wait in the line (the host's
-    // tty buffer), so nothing that reached the host is ever lost here, even
-    // when it arrived before the driver turned the line to receiving.
-    std::uint8_t data = 0;
-    std::uint8_t errors = 0;
-    if (line_ && !dataReady_ && line_->receive(data, errors)) {
-        rbr_ = data;
-        lsrErrors_ |= errors & lsrErrorBits;
-        dataReady_ = true;
-    }
-}
-
 void Uart8250::service(std::int64_t nowNs)
 {
     if (!line_)
         return;
     line_->service(nowNs);
     fetch();
-}
-
-bool Uart8250::interruptLine() const
-{
-    if (!(mcr_ & mcrOut2))
-        return false;
-    return ((ier_ & 0x01) && dataReady_) || ((ier_ & 0x04) && (lsrErrors_ & lsrErrorBits));
 }
 
 std::uint8_t Uart8250::msr()

@@ -42,10 +42,27 @@ public:
     // receiver takes what it would hold.
     void service(std::int64_t nowNs);
     // The receiver takes the next character from the line if it is free; no
-    // housekeeping.
-    void fetch();
+    // housekeeping. The receiver holds one character; the rest wait in the
+    // line (the host's tty buffer), so nothing that reached the host is ever
+    // lost here, even when it arrived before the driver turned the line to
+    // receiving. Inline, as the next one: both run at every call into pc/.
+    void fetch()
+    {
+        std::uint8_t data = 0;
+        std::uint8_t errors = 0;
+        if (line_ && !dataReady_ && line_->receive(data, errors)) {
+            rbr_ = data;
+            lsrErrors_ |= errors & lsrErrorBits;
+            dataReady_ = true;
+        }
+    }
     // The INTR output as wired to the 8259: OUT2 and an enabled receive cause.
-    bool interruptLine() const;
+    bool interruptLine() const
+    {
+        if (!(mcr_ & 0x08))
+            return false;
+        return ((ier_ & 0x01) && dataReady_) || ((ier_ & 0x04) && (lsrErrors_ & lsrErrorBits));
+    }
     // The receive interrupt is enabled at the UART (IER bit 0 and OUT2).
     bool receiveInterruptEnabled() const { return (ier_ & 0x01) && (mcr_ & 0x08); }
 

@@ -156,8 +156,10 @@ TPalette& TFrame::getPalette() const
 void TFrame::handleEvent(TEvent& event)
 {
     TView::handleEvent(event);
+    if (event.what != evMouseDown)
+        return;  // before the window is looked up: every broadcast passes here
     TWindow* win = windowOf(this);
-    if (event.what != evMouseDown || win == nullptr)
+    if (win == nullptr)
         return;
     TPoint mouse = makeLocal(event.mouse.where);
     if (mouse.y == 0) {

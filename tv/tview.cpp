@@ -29,6 +29,15 @@ TCommandSet initialCommands()
     return s;
 }
 
+// Clears shown[i] for the columns lo <= i < hi (cut to 0..n).
+void hideColumns(unsigned char* shown, int n, int lo, int hi)
+{
+    lo = std::max(lo, 0);
+    hi = std::min(hi, n);
+    if (lo < hi)
+        std::fill(shown + lo, shown + hi, 0);
+}
+
 int range(int v, int lo, int hi)
 {
     return std::max(lo, std::min(v, hi));
@@ -289,40 +298,63 @@ void TView::drawView()
     }
 }
 
-Boolean TView::cellVisible(int x, int y) const
+namespace {
+
+// Sets shown[i] for each of the cells (x + i, y), 0 <= i < n, of v that
+// reaches the screen, as cellVisible defines it, in one walk up the owners
+// and the views in front for the whole run; false when none of them does
+// (shown may then hold anything).
+bool rowVisibility(const TView* v, int x, int y, int n, unsigned char* shown)
 {
-    const TView* p = this;
+    std::fill(shown, shown + n, 1);
+    // Column 0 of the row in p's coordinates, from v up to the application.
+    const TView* p = v;
     for (;;) {
-        if (!(p->state & sfVisible))
-            return False;
-        if (x < 0 || y < 0 || x >= p->size.x || y >= p->size.y)
-            return False;
+        if (!(p->state & sfVisible) || y < 0 || y >= p->size.y)
+            return false;
+        hideColumns(shown, n, INT_MIN / 2, -x);
+        hideColumns(shown, n, p->size.x - x, INT_MAX / 2);
         TGroup* g = p->owner;
         if (g == nullptr)
             break;
         x += p->origin.x;
         y += p->origin.y;
-        for (TView* s = g->first(); s != nullptr && s != p; s = s->next) {
-            if ((s->state & sfVisible) && s->getBounds().contains({x, y}))
-                return False;
-        }
+        // The views in front of p cover it where they are.
+        for (const TView* s = g->first(); s != nullptr && s != p; s = s->next)
+            if ((s->state & sfVisible) && y >= s->origin.y && y < s->origin.y + s->size.y)
+                hideColumns(shown, n, s->origin.x - x, s->origin.x + s->size.x - x);
         p = g;
     }
     if (p != TProgram::application)
-        return False;
+        return false;
     x += p->origin.x;
     y += p->origin.y;
-    return TScreen::cell(x, y) != nullptr;
+    if (y < 0 || y >= TScreen::size.y || TScreen::buffer.empty())
+        return false;
+    hideColumns(shown, n, INT_MIN / 2, -x);
+    hideColumns(shown, n, TScreen::size.x - x, INT_MAX / 2);
+    return true;
+}
+
+}  // namespace
+
+Boolean TView::cellVisible(int x, int y) const
+{
+    unsigned char shown = 0;
+    return rowVisibility(this, x, y, 1, &shown) && shown;
 }
 
 Boolean TView::exposed()
 {
     if (size.x <= 0 || size.y <= 0 || !(state & sfVisible))
         return False;
+    unsigned char shown[maxViewWidth];
     for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x)
-            if (cellVisible(x, y))
+        for (int x = 0; x < size.x; x += maxViewWidth) {
+            const int n = std::min(size.x - x, maxViewWidth);
+            if (rowVisibility(this, x, y, n, shown) && std::find(shown, shown + n, 1) != shown + n)
                 return True;
+        }
     return False;
 }
 
@@ -685,7 +717,8 @@ TView* TView::TopView()
 namespace {
 
 // Copies w x h cells, stepping the source by srcStride per row (0: one line
-// for every row), into the visible cells of v at (x, y).
+// for every row), into the visible cells of v at (x, y). What shows is found
+// for a row at a time, in runs of at most maxViewWidth cells.
 void writeCells(const TView* v, int x, int y, int w, int h, const TScreenCell* src, int srcStride)
 {
     if (src == nullptr || w <= 0 || h <= 0 || TScreen::buffer.empty())
@@ -693,20 +726,24 @@ void writeCells(const TView* v, int x, int y, int w, int h, const TScreenCell* s
     TPoint g{x, y};
     for (const TView* cur = v; cur != nullptr; cur = cur->owner)
         g += cur->origin;
+    const int colLo = std::max(0, -x);
+    const int colHi = std::min(w, v->size.x - x);
+    unsigned char shown[maxViewWidth];
     for (int row = 0; row < h; ++row) {
         if (y + row < 0 || y + row >= v->size.y)
             continue;
         const TScreenCell* line = src + static_cast<std::ptrdiff_t>(row) * srcStride;
-        for (int col = 0; col < w; ++col) {
-            if (x + col < 0 || x + col >= v->size.x)
+        for (int col0 = colLo; col0 < colHi; col0 += maxViewWidth) {
+            const int n = std::min(colHi - col0, maxViewWidth);
+            if (!rowVisibility(v, x + col0, y + row, n, shown))
                 continue;
-            if (!v->cellVisible(x + col, y + row))
-                continue;
-            TScreenCell* c = TScreen::cell(g.x + col, g.y + row);
-            if (c != nullptr) {
-                *c = line[col];
-                TScreen::drawn = true;
-            }
+            TScreenCell* out = &TScreen::buffer[static_cast<std::size_t>(g.y + row) * static_cast<std::size_t>(TScreen::size.x) +
+                                                static_cast<std::size_t>(g.x + col0)];
+            for (int i = 0; i < n; ++i)
+                if (shown[i]) {
+                    out[i] = line[col0 + i];
+                    TScreen::drawn = true;
+                }
         }
     }
 }

@@ -168,10 +168,13 @@ delivered_once LF2
 echo "LF2: delivered once"
 
 # The coder process killed: its pty gone, its link left pointing nowhere;
-# a new one on the same link path.
+# a new one on the same link path. (The link is pointed at a name nobody
+# has at once: left at the freed pty number, it could lead to the pty of a
+# test running beside this one that is handed that number.)
 kill -KILL "$SIM_PID"
 wait "$SIM_PID" 2>/dev/null
 SIM_PID=""
+ln -sfn "$E2E_DIR/gone" "$LINK"
 wait_status "No response"
 edit LF3
 sim_start

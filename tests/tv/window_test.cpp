@@ -440,4 +440,51 @@ TEST_F(WindowTest, PressRecordsHistoryBeforeTheCommandArrives)
     EXPECT_EQ(order, (std::vector<std::string>{"record", "command"}));
 }
 
+// A view writes only where it shows: inside itself and every owner, not
+// under a view in front at any level (a hidden one covers nothing), and on
+// the screen; a view with no such cell is not exposed.
+TEST_F(WindowTest, DrawingReachesExactlyTheCellsThatShow)
+{
+    struct Filler : TView {
+        explicit Filler(const TRect& r) : TView(r) {}
+        void draw() override
+        {
+            // Wider than the view on both sides, all rows at once.
+            TDrawBuffer b;
+            b.moveChar(0, 'x', 0x1F, size.x + 6);
+            writeLine(-3, 0, static_cast<short>(size.x + 6), static_cast<short>(size.y), b);
+        }
+    };
+    auto* back = new TWindow(TRect(40, 2, 80, 14), "back", 1);
+    app->deskTop->insert(back);
+    auto* filler = new Filler(TRect(20, 3, 45, 9));  // past the window's right edge
+    back->insert(filler);
+    auto* cover = new TView(TRect(22, 4, 26, 6));    // in front of the filler, inside the window
+    back->insert(cover);
+    auto* hidden = new TView(TRect(30, 4, 34, 6));
+    back->insert(hidden);
+    hidden->hide();
+    auto* front = new TWindow(TRect(66, 6, 75, 10), "f", 2);  // in front of the window, over the filler
+    app->deskTop->insert(front);
+    filler->drawView();
+    screen();
+
+    // Global rectangles (the desktop starts on row 1).
+    const TRect fillerAt(60, 6, 80, 12);  // cut by the window at column 80, the screen's edge
+    const TRect coverAt(62, 7, 66, 9);
+    const TRect frontAt(66, 7, 75, 11);
+    for (int y = 1; y < 24; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const bool shows = fillerAt.contains({x, y}) && !coverAt.contains({x, y}) && !frontAt.contains({x, y});
+            EXPECT_EQ(be->ch(x, y) == 'x', shows) << "(" << x << "," << y << ")";
+        }
+
+    EXPECT_TRUE(filler->exposed());
+    auto* under = new TView(TRect(27, 5, 30, 7));  // all of it under the front window
+    back->insert(under);
+    EXPECT_FALSE(under->exposed());
+    front->hide();
+    EXPECT_TRUE(under->exposed());
+}
+
 }  // namespace
