@@ -20,52 +20,19 @@ BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd) || exit 1
 source "$(dirname "$0")/e2e.sh"
 E2E_TIMEOUT=15
 
-SIM_PID=""
-LINK="$E2E_DIR/q47"
+source "$(dirname "$0")/q47sim.sh"
+LINK=$SIM_LINK
 SITE="$E2E_DIR/site"
 OK="*** Communication OK ***"
 mkdir -p "$SITE"
 n=0
-
-sim_stop() {
-    if [ -n "$SIM_PID" ]; then
-        kill -CONT "$SIM_PID" 2>/dev/null
-        kill -TERM "$SIM_PID" 2>/dev/null
-        wait "$SIM_PID" 2>/dev/null
-        SIM_PID=""
-    fi
-}
 trap 'sim_stop; e2e_cleanup' EXIT
 
-# sim_start [Q47SIM OPTIONS...]: a fresh q47sim on $LINK with its own
-# --commands and --stats files.
-sim_start() {
+# coder_start [Q47SIM OPTIONS...]: a fresh Q47VRT2 q47sim on $LINK with its
+# own --commands and --stats files.
+coder_start() {
     n=$((n + 1))
-    STATS="$E2E_DIR/stats$n"
-    rm -f "$E2E_DIR/sim.out"
-    "$BUILD/q47sim" --variant q47vrt2 --link "$LINK" --stats "$STATS" --commands "$E2E_DIR/commands$n" "$@" \
-        >"$E2E_DIR/sim.out" 2>>"$E2E_DIR/sim.err" &
-    SIM_PID=$!
-    local i
-    for ((i = 0; i < 250; i++)); do
-        [ -L "$LINK" ] && [ -s "$E2E_DIR/sim.out" ] && return 0
-        kill -0 "$SIM_PID" 2>/dev/null || e2e_fail "q47sim ended at start: $(cat "$E2E_DIR/sim.err")"
-        sleep 0.02
-    done
-    e2e_fail "q47sim made no link at $LINK"
-}
-stat() {
-    local v
-    v=$(sed -n "s/^$1 //p" "$STATS" 2>/dev/null)
-    echo "${v:-0}"
-}
-wait_stat() {
-    local name=$1 min=$2 i
-    for ((i = 0; i < E2E_TIMEOUT * 50; i++)); do
-        [ "$(stat "$name")" -ge "$min" ] && return 0
-        sleep 0.02
-    done
-    e2e_fail "$name stayed at $(stat "$name"), expected at least $min"
+    sim_start "$E2E_DIR/stats$n" --variant q47vrt2 --commands "$E2E_DIR/commands$n" "$@"
 }
 # The windows overlap: one is brought to the front through the menu
 # (RDS data, then PS Names or Communication).
@@ -82,7 +49,7 @@ wait_status() {
         e2e_screen 2>/dev/null | grep -F "Current status" | grep -qF -- "$text" && return 0
         sleep 0.02
     done
-    e2e_fail "the current status never read \"$text\"; the coder: $(tr '\n' ' ' < "$STATS")"
+    e2e_fail "the current status never read \"$text\"; the coder: $(tr '\n' ' ' < "$SIM_STATS")"
 }
 
 # Every list any coder took, in order.
@@ -129,7 +96,7 @@ delivered_once() {
 
 printf '0 0~LF0\r\n' > "$SITE/abusedps.txt"
 # slow-byte strikes every answer once switched on (SIGUSR2); off at first.
-sim_start --fault slow-byte
+coder_start --fault slow-byte
 kill -USR2 "$SIM_PID"
 E2E_CWD="$SITE" e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/psctl"
 e2e_wait_for "Abused PS"
@@ -177,7 +144,7 @@ SIM_PID=""
 ln -sfn "$E2E_DIR/gone" "$LINK"
 wait_status "No response"
 edit LF3
-sim_start
+coder_start
 delivered_once LF3
 echo "LF3: delivered once"
 
@@ -189,7 +156,7 @@ wait_status "No response"
 e2e_wait_for "COM1: open $LINK: No such file or directory"
 edit LF4
 sleep 1.5
-sim_start
+coder_start
 delivered_once LF4
 echo "LF4: delivered once"
 e2e_wait_gone "COM1: open"

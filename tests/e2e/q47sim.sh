@@ -3,7 +3,7 @@
 #   sim_start STATS [OPTIONS...]   # a fresh q47sim on $SIM_LINK, counters in STATS
 #   stat NAME                      # a counter from the stats file
 #   wait_stat NAME MIN [SECONDS]   # until counter NAME reaches MIN
-#   sim_stop                       # ends it (by its PID only)
+#   sim_stop                       # ends it (by its PID only), stopped or not
 #
 # The script's EXIT trap must call sim_stop before e2e_cleanup:
 #   trap 'sim_stop; e2e_cleanup' EXIT
@@ -14,6 +14,7 @@ SIM_STATS=""
 
 sim_stop() {
     if [ -n "$SIM_PID" ]; then
+        kill -CONT "$SIM_PID" 2>/dev/null
         kill -TERM "$SIM_PID" 2>/dev/null
         wait "$SIM_PID" 2>/dev/null
         SIM_PID=""
@@ -46,7 +47,7 @@ wait_stat() {
         [ "$(stat "$name")" -ge "$min" ] && return 0
         sleep 0.02
     done
-    e2e_fail "$name stayed at $(stat "$name"), expected at least $min within ${limit}s"
+    e2e_fail "$name stayed at $(stat "$name"), expected at least $min within ${limit}s; stats: $(tr '\n' ' ' < "$SIM_STATS" 2>/dev/null)"
 }
 
 # e2e_wait_line N TEXT [SECONDS]: until screen row N contains TEXT.

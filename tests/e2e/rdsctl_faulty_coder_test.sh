@@ -16,49 +16,10 @@ BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd) || exit 1
 source "$(dirname "$0")/e2e.sh"
 E2E_TIMEOUT=10
 
-SIM_PID=""
-LINK="$E2E_DIR/q47"
+source "$(dirname "$0")/q47sim.sh"
+LINK=$SIM_LINK
 OK="*** Communication OK ***"
-
-sim_stop() {
-    if [ -n "$SIM_PID" ]; then
-        kill -TERM "$SIM_PID" 2>/dev/null
-        wait "$SIM_PID" 2>/dev/null
-        SIM_PID=""
-    fi
-}
 trap 'sim_stop; e2e_cleanup' EXIT
-
-# sim_start STATS [Q47SIM OPTIONS...]: a fresh q47sim on $LINK.
-sim_start() {
-    STATS=$1
-    shift
-    rm -f "$E2E_DIR/sim.out"
-    "$BUILD/q47sim" --link "$LINK" --stats "$STATS" "$@" >"$E2E_DIR/sim.out" 2>>"$E2E_DIR/sim.err" &
-    SIM_PID=$!
-    local i
-    for ((i = 0; i < 250; i++)); do
-        [ -L "$LINK" ] && [ -s "$E2E_DIR/sim.out" ] && return 0
-        kill -0 "$SIM_PID" 2>/dev/null || e2e_fail "q47sim ended at start: $(cat "$E2E_DIR/sim.err")"
-        sleep 0.02
-    done
-    e2e_fail "q47sim made no link at $LINK"
-}
-
-stat() {
-    local v
-    v=$(sed -n "s/^$1 //p" "$STATS" 2>/dev/null)
-    echo "${v:-0}"
-}
-
-wait_stat() {
-    local name=$1 min=$2 limit=${3:-$E2E_TIMEOUT} i
-    for ((i = 0; i < limit * 50; i++)); do
-        [ "$(stat "$name")" -ge "$min" ] && return 0
-        sleep 0.02
-    done
-    e2e_fail "$name stayed at $(stat "$name"), expected at least $min within ${limit}s; stats: $(tr '\n' ' ' < "$STATS" 2>/dev/null)"
-}
 
 current_status() {
     e2e_screen 2>/dev/null | grep -F "Current status"
@@ -108,7 +69,7 @@ for fault in corrupt-byte parity-error framing-error slow-byte; do
     sim_start "$E2E_DIR/stats-$fault" --fault "$fault" --seed "$n"
     items_before=$(items_ok)
     for ((i = 0; ; i++)); do
-        current_status | grep -qF -- "$OK" && e2e_fail "$fault: \"$OK\" while every cycle fails; stats: $(tr '\n' ' ' < "$STATS")"
+        current_status | grep -qF -- "$OK" && e2e_fail "$fault: \"$OK\" while every cycle fails; stats: $(tr '\n' ' ' < "$SIM_STATS")"
         [ "$(stat polls)" -ge 8 ] && [ "$(items_ok)" -gt "$items_before" ] && break
         [ "$i" -lt 1500 ] || e2e_fail "$fault: $(stat polls) polls and items OK from $items_before to $(items_ok) in 30 s"
         sleep 0.02

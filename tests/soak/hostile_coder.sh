@@ -35,13 +35,14 @@ PROGRAM=${2:?usage: $0 BUILD_DIR rdsctl|psctl [SECONDS] [RESULTS_FILE]}
 SECONDS_TOTAL=${3:-100}
 RESULTS=${4:-}
 source "$(dirname "$0")/../e2e/e2e.sh"
+source "$(dirname "$0")/../e2e/q47sim.sh"
 E2E_TIMEOUT=15
 
 ON=${SOAK_ON:-12}
 RATE=${SOAK_RATE:-0.04}
 SEED=${SOAK_SEED:-$$}
 RANDOM=$SEED
-LINK="$E2E_DIR/q47"
+LINK=$SIM_LINK
 STATS="$E2E_DIR/stats"
 COMMANDS="$E2E_DIR/commands"
 SITE="$E2E_DIR/site"
@@ -53,34 +54,12 @@ case $PROGRAM in
     *) echo "unknown program $PROGRAM" >&2; exit 2 ;;
 esac
 
-SIM_PID=""
-sim_stop() {
-    if [ -n "$SIM_PID" ]; then
-        kill -TERM "$SIM_PID" 2>/dev/null
-        wait "$SIM_PID" 2>/dev/null
-        SIM_PID=""
-    fi
-}
 trap 'sim_stop; e2e_cleanup' EXIT
 
 # A small quarantine: the sanitizer's own memory then settles within the
 # first rounds and the growth check sees the program's.
 sanitizer_env=(ASAN_OPTIONS="log_path=$E2E_DIR/asan:detect_leaks=1:quarantine_size_mb=4"
                UBSAN_OPTIONS="log_path=$E2E_DIR/ubsan:print_stacktrace=1")
-
-stat() {
-    local v
-    v=$(sed -n "s/^$1 //p" "$STATS" 2>/dev/null)
-    echo "${v:-0}"
-}
-wait_stat() {
-    local name=$1 min=$2 limit=${3:-$E2E_TIMEOUT} i
-    for ((i = 0; i < limit * 50; i++)); do
-        [ "$(stat "$name")" -ge "$min" ] && return 0
-        sleep 0.02
-    done
-    e2e_fail "$name stayed at $(stat "$name"), expected at least $min within ${limit}s; stats: $(tr '\n' ' ' < "$STATS")"
-}
 
 now_ms() {
     local t=$EPOCHREALTIME
@@ -157,9 +136,21 @@ check_last_error() {
 # blanks after them (the counters move with every cycle; psctl's clock is
 # on the top line): a stale cell ("I11egal" for "Illegal") would show. A
 # real resize there and back would not do: it may move a window or scroll
-# a list for good.
+# a list for good. The one text that changes by itself, rdsctl's
+# "Current:" PS name (the coder moves on through its names), is put out of
+# sight first: the PS Names window goes to the top left corner, under the
+# Communication status window.
 check_screen_whole() {
     local before after
+    e2e_send Escape Escape Escape
+    sleep 0.1
+    e2e_send M-r
+    sleep 0.15
+    e2e_send p
+    sleep 0.2
+    e2e_send C-F5 Home PgUp Enter
+    sleep 0.2
+    show_comm
     before=$(e2e_screen | sed 1d | sed -E 's/[0-9]+/#/g; s/ +/ /g')
     kill -WINCH "$PID"
     sleep 0.6
@@ -296,15 +287,7 @@ e2e_screen_wait() {
 
 # ---- the run ----
 
-"$BUILD/q47sim" --variant $variant --link "$LINK" --stats "$STATS" --commands "$COMMANDS" \
-    --fault all:"$RATE" --seed "$SEED" >"$E2E_DIR/sim.out" 2>"$E2E_DIR/sim.err" &
-SIM_PID=$!
-for ((i = 0; i < 250; i++)); do
-    [ -L "$LINK" ] && [ -s "$E2E_DIR/sim.out" ] && break
-    kill -0 "$SIM_PID" 2>/dev/null || e2e_fail "q47sim ended at start: $(cat "$E2E_DIR/sim.err")"
-    sleep 0.02
-done
-[ -L "$LINK" ] || e2e_fail "q47sim made no link at $LINK"
+sim_start "$STATS" --variant $variant --commands "$COMMANDS" --fault all:"$RATE" --seed "$SEED"
 # The faults wait until the program is up.
 kill -USR2 "$SIM_PID"
 printf '0 0~%s\r\n' "$SLOT0" > "$SITE/abusedps.txt"
