@@ -5,16 +5,17 @@
 # program. It runs in rounds until its time is up:
 #
 #   faults on   q47sim --fault all:RATE for ON seconds, the user interface
-#               hammered meanwhile; psctl gets an edited slot 0 (a new list
-#               to send) at a random moment;
+#               hammered meanwhile; at a random moment psctl gets an
+#               edited slot 0 (a new list to send), rdsctl a new
+#               radiotext A, typed and sent;
 #   faults off  (SIGUSR2 to q47sim) and the interface quiet: the link must
 #               be back within one cycle (the first poll q47sim answers
 #               after the switch completes its cycle: its --stats
 #               recovery-polls-last is 0 or 1) and the window must read
-#               "*** Communication OK ***"; psctl's list of the round must
-#               have reached the coder, and a second edit made now must go
-#               out exactly once; no error may come while nothing is
-#               injected.
+#               "*** Communication OK ***"; the round's list or radiotext
+#               must have reached the coder, and a second one made now
+#               must go out exactly once; no error may come while nothing
+#               is injected.
 #
 # Throughout: every error that the Communication status window counts is
 # one q47sim caused (each exchange a fault struck shows as one error; a few
@@ -216,6 +217,40 @@ hands() {
     esac
 }
 
+# ---- rdsctl's requests: radiotext A, typed and sent ----
+
+# hex_of TEXT: TEXT's bytes as the coder logs them ("53 4F").
+hex_of() {
+    local i hex out=""
+    for ((i = 0; i < ${#1}; i++)); do
+        printf -v hex '%02X' "'${1:i:1}"
+        out+="${out:+ }$hex"
+    done
+    echo "$out"
+}
+# Every radiotext A frame the coder took (items 22 and 24, 32 and 64
+# characters).
+texts_a() {
+    grep -E '^00 1[68] ' "$COMMANDS" 2>/dev/null
+}
+RTEXT=""
+# send_text TEXT: TEXT typed into radiotext A (its label's hot key finds
+# the line wherever the hands left the window) and sent with Enter.
+send_text() {
+    e2e_send Escape Escape Escape
+    resize 80 25
+    sleep 0.3
+    e2e_send M-r
+    sleep 0.15
+    e2e_send e
+    sleep 0.3
+    e2e_send M-a C-y
+    e2e_send_text "$1"
+    e2e_send Enter
+    sleep 0.2
+    RTEXT=$1
+}
+
 # ---- psctl's requests: slot 0's text, edited in the editor ----
 
 # payload TEXT: the list frame of TEXT alone, as the coder logs it.
@@ -312,8 +347,8 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
     edited=0
     while [ "$(now_ms)" -lt "$on_until" ]; do
         hands
-        if [ "$PROGRAM" = psctl ] && [ $edited = 0 ] && [ "$(now_ms)" -ge "$edit_at" ]; then
-            edit_slot0 "SOAK${rounds}A"
+        if [ $edited = 0 ] && [ "$(now_ms)" -ge "$edit_at" ]; then
+            if [ "$PROGRAM" = psctl ]; then edit_slot0 "SOAK${rounds}A"; else send_text "SOAK${rounds}A"; fi
             edited=1
         fi
         check_last_error "round $rounds"
@@ -324,8 +359,8 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
         fi
         sleep 0.0$((RANDOM % 10))
     done
-    if [ "$PROGRAM" = psctl ] && [ $edited = 0 ]; then
-        edit_slot0 "SOAK${rounds}A"
+    if [ $edited = 0 ]; then
+        if [ "$PROGRAM" = psctl ]; then edit_slot0 "SOAK${rounds}A"; else send_text "SOAK${rounds}A"; fi
     fi
 
     # Faults off: back within one cycle.
@@ -366,6 +401,31 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
             e2e_fail "round $rounds: $SLOT0's list went out $(lists | grep -c -x -F "$want") times with no fault"
         [ "$(lists | wc -l)" -eq $((before + 1)) ] ||
             e2e_fail "round $rounds: $(($(lists | wc -l) - before)) lists went out for one edit"
+        lists_checked=$((lists_checked + 2))
+        show_comm
+    else
+        # The round's radiotext reached the coder (during the faults perhaps
+        # more than once), and it is the coder's last text A; with no fault
+        # a new one goes out exactly once.
+        want=$(hex_of "$RTEXT")
+        for ((i = 0; i < 500; i++)); do
+            texts_a | tail -n 1 | grep -qF -- "$want" && break
+            sleep 0.02
+        done
+        texts_a | tail -n 1 | grep -qF -- "$want" ||
+            e2e_fail "round $rounds: the coder's last radiotext A is \"$(texts_a | tail -n 1)\", not $RTEXT"
+        before=$(texts_a | wc -l)
+        send_text "SOAK${rounds}B"
+        want=$(hex_of "$RTEXT")
+        for ((i = 0; i < 500; i++)); do
+            [ "$(texts_a | grep -c -F -- "$want")" -ge 1 ] && break
+            sleep 0.02
+        done
+        sleep 1.5
+        [ "$(texts_a | grep -c -F -- "$want")" -eq 1 ] ||
+            e2e_fail "round $rounds: $RTEXT went out $(texts_a | grep -c -F -- "$want") times with no fault"
+        [ "$(texts_a | wc -l)" -eq $((before + 1)) ] ||
+            e2e_fail "round $rounds: $(($(texts_a | wc -l) - before)) radiotexts A went out for one Send"
         lists_checked=$((lists_checked + 2))
         show_comm
     fi
