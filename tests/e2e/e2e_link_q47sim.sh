@@ -17,48 +17,9 @@ BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd) || exit 1
 source "$(dirname "$0")/e2e.sh"
 E2E_TIMEOUT=10
 
-SIM_PID=""
-LINK="$E2E_DIR/q47"
-
-sim_stop() {
-    if [ -n "$SIM_PID" ]; then
-        kill -TERM "$SIM_PID" 2>/dev/null
-        wait "$SIM_PID" 2>/dev/null
-        SIM_PID=""
-    fi
-}
+source "$(dirname "$0")/q47sim.sh"
+LINK=$SIM_LINK
 trap 'sim_stop; e2e_cleanup' EXIT
-
-# sim_start STATS: a fresh q47sim on $LINK, counters in STATS.
-sim_start() {
-    STATS=$1
-    "$BUILD/q47sim" --link "$LINK" --stats "$STATS" >"$E2E_DIR/sim.out" 2>>"$E2E_DIR/sim.err" &
-    SIM_PID=$!
-    local i
-    for ((i = 0; i < 250; i++)); do
-        [ -L "$LINK" ] && [ -s "$E2E_DIR/sim.out" ] && return 0
-        kill -0 "$SIM_PID" 2>/dev/null || e2e_fail "q47sim ended at start: $(cat "$E2E_DIR/sim.err")"
-        sleep 0.02
-    done
-    e2e_fail "q47sim made no link at $LINK"
-}
-
-# stat NAME: a counter from the current stats file (0 before the first write).
-stat() {
-    local v
-    v=$(sed -n "s/^$1 //p" "$STATS" 2>/dev/null)
-    echo "${v:-0}"
-}
-
-# wait_stat NAME MIN [SECONDS]: until counter NAME reaches MIN.
-wait_stat() {
-    local name=$1 min=$2 limit=${3:-$E2E_TIMEOUT} i
-    for ((i = 0; i < limit * 50; i++)); do
-        [ "$(stat "$name")" -ge "$min" ] && return 0
-        sleep 0.02
-    done
-    e2e_fail "$name stayed at $(stat "$name"), expected at least $min within ${limit}s; stats: $(tr '\n' ' ' < "$STATS" 2>/dev/null)"
-}
 
 # wait_status TEXT [SECONDS]: until the Communication status window's
 # current status reads TEXT.

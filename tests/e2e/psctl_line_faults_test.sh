@@ -56,16 +56,6 @@ wait_status() {
 lists() {
     cat "$E2E_DIR"/commands* 2>/dev/null | grep '^00 07 '
 }
-payload() {
-    local text=$1 i hex
-    printf -v hex '%04X' $((${#text} + 1))
-    local out="00 07 ${hex:0:2} ${hex:2:2}"
-    for ((i = 0; i < ${#text}; i++)); do
-        printf -v hex '%02X' "'${text:i:1}"
-        out+=" $hex"
-    done
-    echo "$out 00"
-}
 # edit TEXT: slot 0 (screen row 4 while the schedule window is in front)
 # gets TEXT; its new list is queued at the next second.
 edit() {
@@ -82,7 +72,7 @@ edit() {
 # once.
 delivered_once() {
     local want i
-    want=$(payload "$1")
+    want=$(list_payload "$1")
     wait_status "$OK"
     for ((i = 0; i < E2E_TIMEOUT * 50; i++)); do
         [ "$(lists | grep -c -x -F "$want")" -ge 1 ] && break

@@ -4,6 +4,7 @@
 #   stat NAME                      # a counter from the stats file
 #   wait_stat NAME MIN [SECONDS]   # until counter NAME reaches MIN
 #   sim_stop                       # ends it (by its PID only), stopped or not
+#   list_payload TEXT              # the Q47VRT2 list frame of TEXT alone, as --commands logs it
 #
 # The script's EXIT trap must call sim_stop before e2e_cleanup:
 #   trap 'sim_stop; e2e_cleanup' EXIT
@@ -48,6 +49,17 @@ wait_stat() {
         sleep 0.02
     done
     e2e_fail "$name stayed at $(stat "$name"), expected at least $min within ${limit}s; stats: $(tr '\n' ' ' < "$SIM_STATS" 2>/dev/null)"
+}
+
+list_payload() {
+    local text=$1 i hex
+    printf -v hex '%04X' $((${#text} + 1))
+    local out="00 07 ${hex:0:2} ${hex:2:2}"
+    for ((i = 0; i < ${#text}; i++)); do
+        printf -v hex '%02X' "'${text:i:1}"
+        out+=" $hex"
+    done
+    echo "$out 00"
 }
 
 # e2e_wait_line N TEXT [SECONDS]: until screen row N contains TEXT.

@@ -253,17 +253,6 @@ send_text() {
 
 # ---- psctl's requests: slot 0's text, edited in the editor ----
 
-# payload TEXT: the list frame of TEXT alone, as the coder logs it.
-payload() {
-    local text=$1 i hex
-    printf -v hex '%04X' $((${#text} + 1))
-    local out="00 07 ${hex:0:2} ${hex:2:2}"
-    for ((i = 0; i < ${#text}; i++)); do
-        printf -v hex '%02X' "'${text:i:1}"
-        out+=" $hex"
-    done
-    echo "$out 00"
-}
 lists() {
     grep '^00 07 ' "$COMMANDS" 2>/dev/null
 }
@@ -381,7 +370,7 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
         # The round's list reached the coder (during the faults, perhaps more
         # than once: an acknowledgement that a fault spoilt makes the PC send
         # again), and the coder's last list is it.
-        want=$(payload "$SLOT0")
+        want=$(list_payload "$SLOT0")
         for ((i = 0; i < 500; i++)); do
             [ "$(lists | tail -n 1)" = "$want" ] && break
             sleep 0.02
@@ -391,7 +380,7 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
         # With no fault a new list goes out exactly once.
         before=$(lists | wc -l)
         edit_slot0 "SOAK${rounds}B"
-        want=$(payload "$SLOT0")
+        want=$(list_payload "$SLOT0")
         for ((i = 0; i < 500; i++)); do
             [ "$(lists | grep -c -x -F "$want")" -ge 1 ] && break
             sleep 0.02
