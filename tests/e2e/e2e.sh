@@ -156,6 +156,29 @@ e2e_line() {
     e2e_screen | sed -n "$(($1 + 1))p"
 }
 
+# e2e_window_screen WINDOW: what another window of the session shows (a test
+# that opens more than one terminal).
+e2e_window_screen() {
+    e2e_tmux capture-pane -p -t "e2e:$1"
+}
+
+# e2e_wait_in WINDOW TEXT...: until WINDOW shows every TEXT (fixed strings).
+e2e_wait_in() {
+    local window=$1 i text ok
+    shift
+    for ((i = 0; i < E2E_TIMEOUT * 50; i++)); do
+        ok=1
+        for text in "$@"; do
+            e2e_window_screen "$window" 2>/dev/null | grep -qF -- "$text" || { ok=0; break; }
+        done
+        [ $ok = 1 ] && return 0
+        sleep 0.02
+    done
+    echo "---- window $window ----" >&2
+    e2e_window_screen "$window" >&2
+    e2e_fail "window $window never showed: $*"
+}
+
 # e2e_pane FORMAT: a tmux format of the pane, e.g. '#{mouse_sgr_flag}'.
 e2e_pane() {
     e2e_tmux display-message -p -t e2e "$1"

@@ -24,31 +24,9 @@ now_ms() {
     echo $((10#${t/./} / 1000))
 }
 
-# screen_of WINDOW: what a window of the session shows.
-screen_of() {
-    e2e_tmux capture-pane -p -t "e2e:$1"
-}
-
-# wait_in WINDOW TEXT... : until WINDOW shows every TEXT (fixed strings).
-wait_in() {
-    local window=$1 i text ok
-    shift
-    for ((i = 0; i < E2E_TIMEOUT * 50; i++)); do
-        ok=1
-        for text in "$@"; do
-            screen_of "$window" 2>/dev/null | grep -qF -- "$text" || { ok=0; break; }
-        done
-        [ $ok = 1 ] && return 0
-        sleep 0.02
-    done
-    echo "---- window $window ----" >&2
-    screen_of "$window" >&2
-    e2e_fail "window $window never showed: $*"
-}
-
 # link_ok WINDOW: the Communication status window's current status reads OK.
 link_ok() {
-    screen_of "$1" 2>/dev/null | grep -F "Current status" | grep -qF "*** Communication OK ***"
+    e2e_window_screen "$1" 2>/dev/null | grep -F "Current status" | grep -qF "*** Communication OK ***"
 }
 
 wait_link_ok() {
@@ -58,7 +36,7 @@ wait_link_ok() {
         sleep 0.02
     done
     echo "---- window $1 ----" >&2
-    screen_of "$1" >&2
+    e2e_window_screen "$1" >&2
     e2e_fail "the link never came up in window $1"
 }
 
@@ -66,11 +44,11 @@ wait_link_ok() {
 # stays while the port is tried again.
 e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
 first=$(e2e_tmux display-message -p -t e2e '#{window_id}')
-wait_in "$first" "Alt-X Exit"
+e2e_wait_in "$first" "Alt-X Exit"
 e2e_send M-r c   # the Communication status window, in front of the data windows
-wait_in "$first" "COM1: open " ": No such file or directory" "No response"
+e2e_wait_in "$first" "COM1: open " ": No such file or directory" "No response"
 sleep 1.2
-wait_in "$first" "COM1: open " ": No such file or directory"
+e2e_wait_in "$first" "COM1: open " ": No such file or directory"
 
 # The coder appears: the link comes up by itself.
 "$BUILD/q47sim" --link "$LINK" >"$E2E_DIR/sim.out" 2>"$E2E_DIR/sim.err" &
@@ -84,16 +62,16 @@ done
 appeared=$(now_ms)
 wait_link_ok "$first"
 echo "late port: link up $(($(now_ms) - appeared)) ms after the port appeared"
-wait_in "$first" "RS232 Communication info"
-screen_of "$first" | grep -qF "COM1:" && e2e_fail "the status line still tells of a problem"
+e2e_wait_in "$first" "RS232 Communication info"
+e2e_window_screen "$first" | grep -qF "COM1:" && e2e_fail "the status line still tells of a problem"
 
 # A second instance on the same line: told that the line is held.
 e2e_tmux new-window -d -t e2e -n second \
     "cd $(printf '%q' "$E2E_DIR") && TERM=$E2E_TERM LC_ALL=$E2E_LOCALE RDS_COM1=$(printf '%q' "$LINK") $(printf '%q' "$BUILD/rdsctl"); echo \"exit=\$?\" > $(printf '%q' "$E2E_DIR/status2")" \
     || e2e_fail "tmux could not open a second window"
-wait_in second "Alt-X Exit"
+e2e_wait_in second "Alt-X Exit"
 e2e_tmux send-keys -t e2e:second M-r c
-wait_in second "COM1: open " ": in use by another program" "No response"
+e2e_wait_in second "COM1: open " ": in use by another program" "No response"
 link_ok "$first" || e2e_fail "the first instance lost the line to the second"
 
 # The first one ends: the second takes the line.
@@ -102,8 +80,8 @@ e2e_wait_exit 0 >/dev/null
 ended=$(now_ms)
 wait_link_ok second
 echo "busy port: link up $(($(now_ms) - ended)) ms after the first instance ended"
-wait_in second "RS232 Communication info"
-screen_of second | grep -qF "COM1:" && e2e_fail "the second instance still tells of a problem"
+e2e_wait_in second "RS232 Communication info"
+e2e_window_screen second | grep -qF "COM1:" && e2e_fail "the second instance still tells of a problem"
 # The first one's port was fine when it ended: nothing on standard error
 # (looked for in the pane's history too: "Pane is dead" may scroll it up).
 e2e_tmux capture-pane -p -S - -t "e2e:$first" | grep -qF "rdsctl:" && e2e_fail "the first instance complained at its end"

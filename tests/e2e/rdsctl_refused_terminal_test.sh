@@ -21,27 +21,6 @@ SIM_PID=""
 LINK="$E2E_DIR/q47"
 trap '[ -n "$SIM_PID" ] && { kill -KILL "$SIM_PID" 2>/dev/null; wait "$SIM_PID" 2>/dev/null; }; e2e_cleanup' EXIT
 
-screen_of() {
-    e2e_tmux capture-pane -p -t "e2e:$1"
-}
-
-# wait_in WINDOW TEXT... : until WINDOW shows every TEXT (fixed strings).
-wait_in() {
-    local window=$1 i text ok
-    shift
-    for ((i = 0; i < E2E_TIMEOUT * 50; i++)); do
-        ok=1
-        for text in "$@"; do
-            screen_of "$window" 2>/dev/null | grep -qF -- "$text" || { ok=0; break; }
-        done
-        [ $ok = 1 ] && return 0
-        sleep 0.02
-    done
-    echo "---- window $window ----" >&2
-    screen_of "$window" >&2
-    e2e_fail "window $window never showed: $*"
-}
-
 # told WINDOW TEXT: what the program left on standard error after it ended
 # (the pane's text and its history: "Pane is dead" may scroll it up).
 told() {
@@ -81,17 +60,17 @@ done
 [ -L "$LINK" ] || e2e_fail "q47sim made no link at $LINK"
 e2e_start /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
 main=$(e2e_tmux display-message -p -t e2e '#{window_id}')
-wait_in "$main" "Alt-X Exit"
+e2e_wait_in "$main" "Alt-X Exit"
 e2e_send M-r c   # the Communication status window, in front of the data windows
-wait_in "$main" "*** Communication OK ***"
+e2e_wait_in "$main" "*** Communication OK ***"
 
 # A shell in a terminal window of its own.
 e2e_tmux new-window -d -t e2e -n stranger "env PS1='stranger\$ ' bash --norc --noprofile -i" \
     || e2e_fail "tmux could not open the stranger's window"
-wait_in stranger 'stranger$'
+e2e_wait_in stranger 'stranger$'
 tty=$(e2e_tmux display-message -p -t e2e:stranger '#{pane_tty}')
 settings=$(stty -g -F "$tty") || e2e_fail "stty -F $tty"
-shown=$(screen_of stranger)
+shown=$(e2e_window_screen stranger)
 
 # q47sim killed: its link names a pty that is gone, and that name is the
 # shell's terminal now. (The link is pointed at the shell's terminal at once,
@@ -101,20 +80,20 @@ kill -KILL "$SIM_PID"
 wait "$SIM_PID" 2>/dev/null
 SIM_PID=""
 ln -sfn "$tty" "$LINK"
-wait_in "$main" "COM1: refused " ": the terminal of another session" "No response"
+e2e_wait_in "$main" "COM1: refused " ": the terminal of another session" "No response"
 sleep 2.2  # two more attempts, each refused
-wait_in "$main" "COM1: refused " ": the terminal of another session"
+e2e_wait_in "$main" "COM1: refused " ": the terminal of another session"
 [ "$(stty -g -F "$tty")" = "$settings" ] || e2e_fail "the stranger's terminal settings changed: $(stty -a -F "$tty")"
-[ "$(screen_of stranger)" = "$shown" ] || { screen_of stranger >&2; e2e_fail "something appeared on the stranger's terminal"; }
+[ "$(e2e_window_screen stranger)" = "$shown" ] || { e2e_window_screen stranger >&2; e2e_fail "something appeared on the stranger's terminal"; }
 e2e_tmux send-keys -t e2e:stranger "echo typed-by-the-stranger" Enter
-wait_in stranger "typed-by-the-stranger" 'stranger$ '
-[ "$(screen_of stranger | grep -c typed-by-the-stranger)" -ge 2 ] || { screen_of stranger >&2; e2e_fail "the stranger's shell did not get its input"; }
+e2e_wait_in stranger "typed-by-the-stranger" 'stranger$ '
+[ "$(e2e_window_screen stranger | grep -c typed-by-the-stranger)" -ge 2 ] || { e2e_window_screen stranger >&2; e2e_fail "the stranger's shell did not get its input"; }
 
 # Started on a path that names somebody's terminal: refused at once.
 in_window second /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
-wait_in second "Alt-X Exit"
+e2e_wait_in second "Alt-X Exit"
 e2e_tmux send-keys -t e2e:second M-r c   # the Communication status window in front
-wait_in second "COM1: refused " ": the terminal of another session" "No response"
+e2e_wait_in second "COM1: refused " ": the terminal of another session" "No response"
 e2e_tmux send-keys -t e2e:second M-x
 wait_status_file second 0
 told second "rdsctl: COM1: refused $LINK: the terminal of another session"
