@@ -40,33 +40,9 @@ done
 build=$(cd "$build" && pwd)
 [ -z "$keep" ] || { mkdir -p "$keep" && keep=$(cd "$keep" && pwd); }
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/rds-cyclecost.XXXXXX")
-sock="rds-cyclecost-$$"
-tm() { tmux -u -L "$sock" -f /dev/null "$@"; }
-sims=()
-cleanup() {
-    [ ${#sims[@]} -gt 0 ] && kill "${sims[@]}" 2>/dev/null
-    tm kill-server >/dev/null 2>&1
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-unset TMUX
+source "$(dirname "$0")/panes.sh"
+panes_begin cyclecost
 
-# start NAME COMMAND...: a session NAME at 80x25 running COMMAND in $dir/NAME.
-start() {
-    local name=$1 cmd
-    shift
-    printf -v cmd '%q ' "$@"
-    mkdir -p "$dir/$name"
-    if ! tm has-session 2>/dev/null; then
-        tm start-server \; set-option -g default-terminal tmux-256color \; \
-            set-option -sg escape-time 10 \; set-option -g status off \; \
-            set-option -g default-shell /bin/bash \; set-option -g remain-on-exit on
-    fi
-    tm new-session -d -s "$name" -x 80 -y 25 "cd $dir/$name && LC_ALL=C.UTF-8 TERM=tmux-256color $cmd"
-    tm resize-window -t "$name" -x 80 -y 25 >/dev/null 2>&1
-}
 cg() { echo valgrind --tool=callgrind --callgrind-out-file="$dir/$1.cg"; }
 screen() { tm capture-pane -p -t "$1"; }
 req() { screen "$1" | sed -n 's/.*req:\([0-9]*\).*/\1/p' | head -1; }

@@ -37,33 +37,12 @@ for p in rdsctl q47sim termbaseline linkbench keylatency; do
 done
 build=$(cd "$build" && pwd)
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/rds-figures.XXXXXX")
-sock="rds-figures-$$"
-tm() { tmux -u -L "$sock" -f /dev/null "$@"; }
-sims=()
-cleanup() {
-    # The simulators we started, however the run ends.
-    [ ${#sims[@]} -gt 0 ] && kill "${sims[@]}" 2>/dev/null
-    tm kill-server >/dev/null 2>&1
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-unset TMUX
-
-# start NAME COMMAND...: a session NAME at 80x25 running COMMAND in $dir.
-start() {
-    local name=$1 cmd
-    shift
-    printf -v cmd '%q ' "$@"
-    if ! tm has-session 2>/dev/null; then
-        tm start-server \; set-option -g default-terminal tmux-256color \; \
-            set-option -sg escape-time 10 \; set-option -g status off \; \
-            set-option -g default-shell /bin/bash \; set-option -g remain-on-exit on
-    fi
-    tm new-session -d -s "$name" -x 80 -y 25 "cd $dir && LC_ALL=C.UTF-8 TERM=tmux-256color $cmd"
-    tm resize-window -t "$name" -x 80 -y 25 >/dev/null 2>&1
-    tm pipe-pane -t "$name" -o "cat >> $dir/$name.out"
+source "$(dirname "$0")/panes.sh"
+panes_begin figures
+# Each pane's output is kept too, for the terminal bytes.
+start_logged() {
+    start "$@"
+    tm pipe-pane -t "$1" -o "cat >> $dir/$1.out"
 }
 # pid NAME PROGRAM: the program's pid under the pane's shell.
 pidof_pane() {
@@ -95,11 +74,11 @@ q47stats=$!
 sims+=("$q47" "$q47stats")
 for ((i = 0; i < 100; i++)); do [ -e "$dir/coder" ] && [ -e "$dir/coder2" ] && break; sleep 0.05; done
 read -r rate _ < <("$build/linkbench" --seconds 3 --run 1 | sed -n 's/.*cycles a second: //p')
-start base "$build/termbaseline" "${rate:-26.4}"
-start sim env RDS_COM1=sim RDS_COM2=none "$build/rdsctl"
-start pty env RDS_COM1="$dir/coder" RDS_COM2=none "$build/rdsctl"
-start ptystats env RDS_COM1="$dir/coder2" RDS_COM2=none "$build/rdsctl"
-start nodev env RDS_COM1="$dir/no-such-device" RDS_COM2=none "$build/rdsctl"
+start_logged base "$build/termbaseline" "${rate:-26.4}"
+start_logged sim env RDS_COM1=sim RDS_COM2=none "$build/rdsctl"
+start_logged pty env RDS_COM1="$dir/coder" RDS_COM2=none "$build/rdsctl"
+start_logged ptystats env RDS_COM1="$dir/coder2" RDS_COM2=none "$build/rdsctl"
+start_logged nodev env RDS_COM1="$dir/no-such-device" RDS_COM2=none "$build/rdsctl"
 # The Communication status window to the front in rdsctl's panes: its
 # counters are the poll cycles, and it is the window the targets name.
 sleep 1

@@ -309,6 +309,22 @@ e2e_screen_wait() {
     return 1
 }
 
+# The request each round makes: psctl's list of slot 0, rdsctl's radiotext
+# A. frames lists what the coder took of that kind, frame_of TEXT gives
+# what shows TEXT's in it, and MATCH how that is looked for.
+if [ "$PROGRAM" = psctl ]; then
+    request() { edit_slot0 "$1"; REQUEST=$SLOT0; }
+    frames() { lists; }
+    frame_of() { list_payload "$1"; }
+    MATCH=(-x -F) NOUN=list
+else
+    request() { send_text "$1"; REQUEST=$RTEXT; }
+    frames() { texts_a; }
+    frame_of() { hex_of "$1"; }
+    MATCH=(-F) NOUN="radiotext A"
+fi
+REQUEST=""
+
 # ---- the run ----
 
 sim_start "$STATS" --variant $variant --commands "$COMMANDS" --fault all:"$RATE" --seed "$SEED"
@@ -337,7 +353,7 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
     while [ "$(now_ms)" -lt "$on_until" ]; do
         hands
         if [ $edited = 0 ] && [ "$(now_ms)" -ge "$edit_at" ]; then
-            if [ "$PROGRAM" = psctl ]; then edit_slot0 "SOAK${rounds}A"; else send_text "SOAK${rounds}A"; fi
+            request "SOAK${rounds}A"
             edited=1
         fi
         check_last_error "round $rounds"
@@ -349,7 +365,7 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
         sleep 0.0$((RANDOM % 10))
     done
     if [ $edited = 0 ]; then
-        if [ "$PROGRAM" = psctl ]; then edit_slot0 "SOAK${rounds}A"; else send_text "SOAK${rounds}A"; fi
+        request "SOAK${rounds}A"
     fi
 
     # Faults off: back within one cycle.
@@ -366,58 +382,31 @@ while [ "$(now_ms)" -lt "$deadline" ]; do
     check_last_error "round $rounds"
     check_screen_whole "round $rounds"
 
-    if [ "$PROGRAM" = psctl ]; then
-        # The round's list reached the coder (during the faults, perhaps more
-        # than once: an acknowledgement that a fault spoilt makes the PC send
-        # again), and the coder's last list is it.
-        want=$(list_payload "$SLOT0")
-        for ((i = 0; i < 500; i++)); do
-            [ "$(lists | tail -n 1)" = "$want" ] && break
-            sleep 0.02
-        done
-        [ "$(lists | tail -n 1)" = "$want" ] ||
-            e2e_fail "round $rounds: the coder's last list is \"$(lists | tail -n 1)\", not $SLOT0's"
-        # With no fault a new list goes out exactly once.
-        before=$(lists | wc -l)
-        edit_slot0 "SOAK${rounds}B"
-        want=$(list_payload "$SLOT0")
-        for ((i = 0; i < 500; i++)); do
-            [ "$(lists | grep -c -x -F "$want")" -ge 1 ] && break
-            sleep 0.02
-        done
-        sleep 1.5
-        [ "$(lists | grep -c -x -F "$want")" -eq 1 ] ||
-            e2e_fail "round $rounds: $SLOT0's list went out $(lists | grep -c -x -F "$want") times with no fault"
-        [ "$(lists | wc -l)" -eq $((before + 1)) ] ||
-            e2e_fail "round $rounds: $(($(lists | wc -l) - before)) lists went out for one edit"
-        lists_checked=$((lists_checked + 2))
-        show_comm
-    else
-        # The round's radiotext reached the coder (during the faults perhaps
-        # more than once), and it is the coder's last text A; with no fault
-        # a new one goes out exactly once.
-        want=$(hex_of "$RTEXT")
-        for ((i = 0; i < 500; i++)); do
-            texts_a | tail -n 1 | grep -qF -- "$want" && break
-            sleep 0.02
-        done
-        texts_a | tail -n 1 | grep -qF -- "$want" ||
-            e2e_fail "round $rounds: the coder's last radiotext A is \"$(texts_a | tail -n 1)\", not $RTEXT"
-        before=$(texts_a | wc -l)
-        send_text "SOAK${rounds}B"
-        want=$(hex_of "$RTEXT")
-        for ((i = 0; i < 500; i++)); do
-            [ "$(texts_a | grep -c -F -- "$want")" -ge 1 ] && break
-            sleep 0.02
-        done
-        sleep 1.5
-        [ "$(texts_a | grep -c -F -- "$want")" -eq 1 ] ||
-            e2e_fail "round $rounds: $RTEXT went out $(texts_a | grep -c -F -- "$want") times with no fault"
-        [ "$(texts_a | wc -l)" -eq $((before + 1)) ] ||
-            e2e_fail "round $rounds: $(($(texts_a | wc -l) - before)) radiotexts A went out for one Send"
-        lists_checked=$((lists_checked + 2))
-        show_comm
-    fi
+    # The round's request reached the coder (during the faults perhaps more
+    # than once: an acknowledgement that a fault spoilt makes the PC send
+    # again), and the coder's last one is it; with no fault a new one goes
+    # out exactly once.
+    want=$(frame_of "$REQUEST")
+    for ((i = 0; i < 500; i++)); do
+        frames | tail -n 1 | grep -q "${MATCH[@]}" -- "$want" && break
+        sleep 0.02
+    done
+    frames | tail -n 1 | grep -q "${MATCH[@]}" -- "$want" ||
+        e2e_fail "round $rounds: the coder's last $NOUN is \"$(frames | tail -n 1)\", not $REQUEST's"
+    before=$(frames | wc -l)
+    request "SOAK${rounds}B"
+    want=$(frame_of "$REQUEST")
+    for ((i = 0; i < 500; i++)); do
+        [ "$(frames | grep -c "${MATCH[@]}" -- "$want")" -ge 1 ] && break
+        sleep 0.02
+    done
+    sleep 1.5
+    [ "$(frames | grep -c "${MATCH[@]}" -- "$want")" -eq 1 ] ||
+        e2e_fail "round $rounds: $REQUEST's $NOUN went out $(frames | grep -c "${MATCH[@]}" -- "$want") times with no fault"
+    [ "$(frames | wc -l)" -eq $((before + 1)) ] ||
+        e2e_fail "round $rounds: $(($(frames | wc -l) - before)) frames of $NOUN went out for one request"
+    lists_checked=$((lists_checked + 2))
+    show_comm
 
     # Quiet: no error while nothing is injected; the counters agree.
     errors=$(counter errors)
