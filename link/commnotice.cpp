@@ -39,3 +39,8 @@ void notifyCommError(const char* text)
 {
     commBroadcast(cmCommError, const_cast<char*>(text));
 }
+
+void notifyCommHealth(std::uint16_t code)
+{
+    notify(cmCommHealth, code, nullptr);
+}

@@ -1,7 +1,7 @@
 // The broadcasts through which the communication task tells every view what
 // it read from the coder and what went wrong, and the record they carry.
 //
-// All four go to the application object as evBroadcast messages; the
+// All of them go to the application object as evBroadcast messages; the
 // application passes them to the desktop and every window, and nobody clears
 // them. A notice and its payload live on the task's stack and are valid only
 // while the broadcast is being delivered: a view copies what it keeps.
@@ -13,7 +13,12 @@ enum : std::uint16_t {
     cmCommReply = 102,     // CommNotice {item code, payload or null}
     cmCommExtReply = 103,  // CommNotice {sub-code, payload}
     cmCommError = 104,     // the error text itself (static storage)
+    cmCommHealth = 108,    // CommNotice {coderSilent or coderAnswers, null}: the coder stopped or
+                           // started answering (see CommTask::coderAnswering)
 };
+
+// cmCommHealth's codes.
+enum : std::uint16_t { coderSilent = 0, coderAnswers = 1 };
 
 struct CommNotice {
     std::uint16_t code;
@@ -24,6 +29,7 @@ void notifyCommState(std::uint16_t code, void* data);
 void notifyCommReply(std::uint16_t code, void* data);
 void notifyCommExtReply(std::uint16_t code, void* data);
 void notifyCommError(const char* text);
+void notifyCommHealth(std::uint16_t code);
 
 // Where the link's broadcasts go: broadcastToApplication() unless a test
 // points this at a recorder of its own.

@@ -2,6 +2,7 @@
 
 #include "link/commnotice.h"
 #include "link/itemcodes.h"
+#include "pc/pc.h"
 
 CommTask::CommTask(SerialPort& port, std::size_t stackSize) : Coroutine(stackSize), FrameChannel(port) {}
 
@@ -99,9 +100,11 @@ void CommTask::body()
             flags_ &= static_cast<std::uint16_t>(~flagParked);
         }
         try {
+            checkSilence();
             notifyCommState(linkState, nullptr);
             sendPoll(linkState);
             readReplies();
+            replyReadWhole();
             timeout = 2;
             if (sendNextRequest() == 0)
                 linkState = itemvalue::linkOk;
@@ -114,10 +117,33 @@ void CommTask::body()
     }
 }
 
+void CommTask::replyReadWhole()
+{
+    // The tick is read at the next check: one clock reading a cycle.
+    answeredSinceCheck_ = true;
+    if (!answering_) {
+        answering_ = true;
+        notifyCommHealth(coderAnswers);
+    }
+}
+
+void CommTask::checkSilence()
+{
+    const std::int32_t now = pc::ticks();
+    if (answeredSinceCheck_) {
+        answeredSinceCheck_ = false;
+        lastAnswer_ = now;
+    } else if (answering_ && now - lastAnswer_ >= silentTicks) {
+        answering_ = false;
+        notifyCommHealth(coderSilent);
+    }
+}
+
 void CommTask::onError(std::uint16_t code)
 {
     if (code == 0)
         return;
+    checkSilence();
     notifyCommError(errorName(static_cast<std::int16_t>(code)));
     error = 0;
     throw CycleRestart{};
@@ -127,6 +153,7 @@ void CommTask::checkFormat(bool condition)
 {
     if (condition)
         return;
+    checkSilence();
     notifyCommError("Format error");
     throw CycleRestart{};
 }

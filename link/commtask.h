@@ -51,6 +51,14 @@ public:
 
     Profile profile = Profile::rdsctl;
 
+    // Whether the coder answers: false once no reply sequence has come in
+    // whole for silentTicks (about 0.6 s, two failed exchanges) since the
+    // last one, or since the task started; true again with the next whole
+    // reply. Each change is broadcast as cmCommHealth, so every window can
+    // mark what it shows as unconfirmed while the coder is silent.
+    static constexpr std::int32_t silentTicks = 11;
+    bool coderAnswering() const { return answering_; }
+
     TxRequest* queueHead() const { return head_; }
     bool parked() const { return (flags_ & flagParked) != 0; }
 
@@ -75,6 +83,8 @@ private:
     void abandonIfStopping() const;
 
     void sendPoll(std::uint16_t linkState);
+    void replyReadWhole();
+    void checkSilence();
     template <std::size_t N> void readText(char (&text)[N]);
     template <class List> void readPsNames(std::uint16_t count);
 
@@ -82,6 +92,9 @@ private:
     TxRequest** tail_ = &head_;
     std::uint16_t flags_ = 0;
     TxRequest* transmitting_ = nullptr;  // the head while its transmit() runs
+    bool answering_ = true;
+    bool answeredSinceCheck_ = true;     // the start counts as an answer
+    std::int32_t lastAnswer_ = 0;        // tick of the check after the last whole reply
 };
 
 // Yield the running task to the user interface (every wait of the serial

@@ -16,6 +16,12 @@ enum : ushort {
     cmListItemSelected = 56,
     cmRecordHistory = 60,
     cmGrabDefault = 61, cmReleaseDefault = 62,
+    // Our layer's own. cmCharNotInCodePage (evCommand, from the backend): a
+    // character was typed that code page 437 lacks; infoLong holds its
+    // Unicode code point. cmNotTaken (broadcast by the application): a key or
+    // command that no view took, at the end of its way; infoPtr points to the
+    // event. Together they let a status line say why a keystroke did nothing.
+    cmCharNotInCodePage = 70, cmNotTaken = 71,
 };
 
 // View state flags (TView::state).

@@ -93,6 +93,11 @@ ushort TProgram::executeDialog(TDialog* d, void* data)
 
 void TProgram::eventError(TEvent& event)
 {
+    // Whatever the modal view left: the views that explain refusals hear of it.
+    if (event.what == evKeyDown || (event.what == evCommand && event.message.command == cmCharNotInCodePage)) {
+        message(this, evBroadcast, cmNotTaken, &event);
+        return;
+    }
     if (event.what != evCommand)
         return;
     TView* top = TopView();

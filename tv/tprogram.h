@@ -30,7 +30,8 @@ public:
     virtual ushort executeDialog(TDialog* d, void* data = nullptr);
     // Commands nobody took. cmQuit during a modal run ends that run (cmCancel)
     // and comes back for the next one out, so Alt-X quits from any dialog;
-    // cmMenu opens the menu bar from inside a modal run.
+    // cmMenu opens the menu bar from inside a modal run. A key nobody took,
+    // and cmCharNotInCodePage, are broadcast as cmNotTaken.
     void eventError(TEvent& event) override;
     // The next event: the pending one, else the backend's. With neither: idle(),
     // one flush of the screen, and a sleep in the backend until input, the

@@ -5,7 +5,10 @@
 #include "link/itemcodes.h"
 #include "tv/tstatictext.h"
 
-CommCounterView::CommCounterView(short x, short y) : TextOutView(x, y, 47, 30) {}
+CommCounterView::CommCounterView(short x, short y) : TextOutView(x, y, 47, 30)
+{
+    readback = false;  // the link's counters: good whether the coder answers or not
+}
 
 CommCounterView::~CommCounterView() = default;
 
@@ -23,9 +26,11 @@ CommStatusWindow::CommStatusWindow(short x) : TDialog(TRect(x, 0, x + 50, 5), "C
     insert(counters);
     insert(new TStaticText(TRect(2, 2, 19, 3), "Current status"));
     currentStatus = new TextOutView(19, 2, 30, 29);
+    currentStatus->readback = false;  // the link's own state, not the coder's
     insert(currentStatus);
     insert(new TStaticText(TRect(2, 3, 19, 4), "Last error"));
     lastError = new TextOutView(19, 3, 30, 29);
+    lastError->readback = false;
     insert(lastError);
 }
 

@@ -10,7 +10,18 @@
 // cycle (cmCommState, cmCommError), so the reason comes and goes within a
 // cycle of the device's. Where the text is wider than the room after the
 // items, its start is cut rather than its end, which holds the reason.
+//
+// Above both stands a message (views/statusnotes.h: a refused value or key,
+// a character the code page lacks), for its few seconds, menu or not. Below
+// them, a live hint of the focused view comes before the table's.
+//
+// While the coder does not answer (cmCommHealth), "No answer from the coder"
+// stands at the right end of the line, in the hot-key colour, whatever else
+// the line shows: from every window and with a menu open the operator sees
+// that the link is down; only a port that cannot be had, whose reason is
+// shown, needs no such mark.
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -28,11 +39,18 @@ public:
     ~HintStatusLine() override = default;
     const char* hint(ushort aHelpCtx) override;
     void handleEvent(TEvent& event) override;
+    void draw() override;
+
+    static constexpr const char* silentText = " No answer from the coder ";
 
 private:
     int hintRoom() const;
+    bool showsSilence() const;
+    std::string liveHint() const;
 
     std::span<const StatusHint> hints_;
     std::string lineProblem_;  // why the coder's line is silent; "" while it is in use
-    std::string shown_;        // lineProblem_ as it fits
+    std::string message_;      // a message, shown until messageEnd_
+    std::int32_t messageEnd_ = 0;
+    std::string shown_;        // the text hint() returned last, when not the table's
 };

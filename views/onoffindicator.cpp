@@ -29,9 +29,22 @@ OnOffIndicator::OnOffIndicator(short x, short y, short aCount, short aWidth, ush
 
 OnOffIndicator::~OnOffIndicator() = default;
 
+void OnOffIndicator::show(int i, bool on)
+{
+    if (i < 0 || i >= count)
+        return;
+    const char* text = on ? onText : offText;
+    mark_.take();
+    if (rows[i] != text || !shownConfirmed_) {
+        rows[i] = text;
+        drawView();
+    }
+}
+
 void OnOffIndicator::draw()
 {
-    uchar attr = mapColor(static_cast<uchar>(color & 0xFF));
+    shownConfirmed_ = mark_.confirmed();
+    uchar attr = mapColor(static_cast<uchar>((shownConfirmed_ ? color : unconfirmedColor) & 0xFF));
     int columns = std::min<int>(width, maxViewWidth);
     for (int i = 0; i < count; ++i) {
         TDrawBuffer b;

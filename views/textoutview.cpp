@@ -81,7 +81,8 @@ void TextOutView::update()
     line[columns] = '\0';
     outBuf.rewind();
     clear();   // whatever an insertion did to the state, the next text starts clean
-    if (!same)
+    mark_.take();
+    if (!same || shownConfirmed_ != (!readback || mark_.confirmed()))
         drawView();
 }
 
@@ -90,7 +91,8 @@ void TextOutView::draw()
     // Every column is painted, a NUL written into the stream as a blank, so
     // that no cell of an earlier text can remain.
     TDrawBuffer b;
-    uchar attr = mapColor(static_cast<uchar>(color & 0xFF));
+    shownConfirmed_ = !readback || mark_.confirmed();
+    uchar attr = mapColor(static_cast<uchar>((shownConfirmed_ ? color : unconfirmedColor) & 0xFF));
     int columns = std::min<int>(width - 1, maxViewWidth);
     for (int i = 0; i < columns; ++i) {
         char c = line[i];

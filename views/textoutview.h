@@ -17,6 +17,11 @@
 // updates, as on any stream. Note that the field `width` hides
 // std::ios_base::width(): set a field width with std::setw.
 //
+// A read-out shows what the coder reported: it turns the gray of
+// views/readback.h while the coder is silent and after, until its next
+// update(). Views that show no report (the Communication window's lines, a
+// clock) set readback false.
+//
 // Owns its two character buffers; belongs to the group it is inserted into.
 #pragma once
 #include <memory>
@@ -24,6 +29,7 @@
 #include <streambuf>
 
 #include "tv/tview.h"
+#include "views/readback.h"
 
 // The stream buffer under TextOutView: a fixed array that keeps the first
 // characters written and silently drops the rest.
@@ -60,7 +66,10 @@ protected:
 public:
     short width;
     ushort color;   // palette index; its low byte is used
+    bool readback = true;
 
 private:
     FixedOutBuf outBuf;
+    ReadbackMark mark_;
+    bool shownConfirmed_ = true;
 };

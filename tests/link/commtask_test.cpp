@@ -281,6 +281,42 @@ TEST_F(CommTaskTest, CablePulledAndBack)
     EXPECT_EQ(task->queueHead(), nullptr);
 }
 
+TEST_F(CommTaskTest, SilenceOfMoreThanTwoFailedExchangesIsToldOnceAndSoIsTheAnswer)
+{
+    runCycles(2);
+    coder.silent = true;
+    runCycles(8);
+    coder.silent = false;
+    runCycles(3);
+    // One notice each way: silent with the error that ends the first
+    // exchange past silentTicks without a whole reply (each failed exchange
+    // lasts a few ticks), answering again after the first whole reply.
+    std::vector<std::uint16_t> health;
+    std::size_t errorsBeforeSilent = 0, errorsSeen = 0;
+    for (const Heard& h : heard) {
+        if (h.command == cmCommError)
+            ++errorsSeen;
+        if (h.command == cmCommHealth) {
+            health.push_back(h.code);
+            if (h.code == coderSilent)
+                errorsBeforeSilent = errorsSeen;
+        }
+    }
+    EXPECT_EQ(health, (std::vector<std::uint16_t>{coderSilent, coderAnswers}));
+    EXPECT_GE(errorsBeforeSilent, 2u);
+    EXPECT_LE(errorsBeforeSilent, 5u);
+    EXPECT_TRUE(task->coderAnswering());
+}
+
+TEST_F(CommTaskTest, ACoderThatNeverAnswersIsToldSilentAfterTheStart)
+{
+    coder.silent = true;
+    runCycles(8);
+    EXPECT_EQ(count(cmCommHealth), 1u);
+    EXPECT_FALSE(task->coderAnswering());
+    coder.silent = false;
+}
+
 // A request that writes its frame straight from its own fields, as a
 // careless transmit() might: any step of it after its owner has destroyed it
 // reads freed memory, and so does the queue's bookkeeping once it returns.

@@ -299,7 +299,12 @@ TEST_F(ShellTest, StatusLineSaysWhyTheLineIsSilentUntilTheDeviceOpens)
     EXPECT_EQ(whileMissing, told);
     EXPECT_EQ(inMenu, " Alt-X Exit \xB3 Version & Copyright info");
     EXPECT_EQ(afterMenu, told);
-    EXPECT_EQ(whenOpen, " Alt-X Exit \xB3 Current programme status");  // the RDS status window is in front
+    // The RDS status window is in front. Nobody answers on the new device:
+    // once that has lasted, the line says so at its end.
+    const std::string hint = " Alt-X Exit \xB3 Current programme status";
+    EXPECT_EQ(whenOpen.substr(0, hint.size()), hint);
+    const std::string rest = rtrim(whenOpen.substr(hint.size()));
+    EXPECT_TRUE(rest.empty() || rest.ends_with(" No answer from the coder")) << whenOpen;
     EXPECT_EQ(SerialPort::lineProblem(), "");
 
     pc::attachLine(1, nullptr);

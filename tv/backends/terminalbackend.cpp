@@ -18,6 +18,7 @@
 
 #include "tv/backends/terminalcheck.h"
 #include "tv/backends/terminalglyphs.h"
+#include "tv/tconsts.h"
 #include "tv/tsignals.h"
 
 namespace {
@@ -645,10 +646,22 @@ void TTerminalBackend::decode(int rc, char32_t ch, ushort extraState)
         decodeEscape();
         return;
     }
-    if (extraState & kbAltShift)
+    if (extraState & kbAltShift) {
         pushKey(altCharKey(ch));
-    else
-        pushKey(typedCharKey(ch));
+        return;
+    }
+    const TTermKey key = typedCharKey(ch);
+    if (key.keyCode == kbNoKey && ch >= 0x80) {
+        // Text the code page cannot hold (the euro sign): not typed, but
+        // told, so the program can say why nothing happened.
+        TEvent ev;
+        ev.what = evCommand;
+        ev.message.command = cmCharNotInCodePage;
+        ev.message.infoLong = static_cast<std::int32_t>(ch);
+        queue_.push_back(ev);
+        return;
+    }
+    pushKey(key);
 }
 
 void TTerminalBackend::decodeEscape()
