@@ -7,4 +7,6 @@ enum : ushort {
     cmShowRadioText = 1001,
     cmShowPsNames = 1100,
     cmShowSettings = 1102,
+
+    hcPtyButtons = 1995,  // the RDS status window's programme type buttons
 };

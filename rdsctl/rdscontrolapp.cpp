@@ -19,6 +19,7 @@ namespace {
 
 const StatusHint hints[] = {
     {cmShowStatus, "Current programme status"},
+    {hcPtyButtons, "Arrows: sent after 1 s at rest; Space: at once; Alarm: Space/Enter"},
     {cmShowRadioText, "Radiotext"},
     {cmShowPsNames, "Programme service names"},
     {cmShowSettings, "RDS Coder permanent settings"},

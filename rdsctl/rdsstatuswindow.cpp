@@ -6,7 +6,10 @@
 
 #include "link/commnotice.h"
 #include "link/commtask.h"
+#include "pc/pc.h"
 #include "rdsctl/clustermark.h"
+#include "rdsctl/commands.h"
+#include "rdsctl/ptybuttons.h"
 #include "tv/tcheckboxes.h"
 #include "tv/tlabel.h"
 #include "tv/tradiobuttons.h"
@@ -61,7 +64,8 @@ RdsStatusWindow::RdsStatusWindow() : TDialog(TRect(1, 1, 49, 18), "RDS Status")
     r.ta.value = 0;
     r.ms.value = 1;
 
-    ptyButtons = new TRadioButtons(TRect(2, 2, 46, 11), ptyItemList());
+    ptyButtons = new PtyButtons(TRect(2, 2, 46, 11), ptyItemList(), alarmItem);
+    ptyButtons->helpCtx = hcPtyButtons;
     insert(ptyButtons);
     insert(new TLabel(TRect(2, 1, 18, 2), "~P~rogramme type", ptyButtons));
     ptyReadout = new TextOutView(18, 1, 29, 30);
@@ -104,9 +108,11 @@ void RdsStatusWindow::showReport(std::uint16_t code)
         const auto p = static_cast<std::uint16_t>(code & 0x1F);
         *ptyReadout << ptyName(p);
         ptyReadout->update();
-        if (r.pty.queued)
-            return;   // the operator's choice is on its way: it stays
+        const int marked = markedPty();
+        if (r.pty.queued || (marked >= 0 && marked != r.pty.value))
+            return;   // the operator's choice has not reached the coder: it stays
         r.pty.value = p;
+        ptyButtons->sent();
         const int i = ptyItemOf(p);
         if (i >= 0) {
             setClusterMark(ptyButtons, i, True);
@@ -117,12 +123,8 @@ void RdsStatusWindow::showReport(std::uint16_t code)
         }
     } else if (item::taRange.contains(code)) {
         const std::uint16_t ta = code & 1;
-        const char* shown = ta ? taIndicator->onText : taIndicator->offText;
-        if (taIndicator->rows[0] != shown) {
-            taIndicator->rows[0] = shown;
-            taIndicator->drawView();
-        }
-        if (r.ta.queued)
+        taIndicator->show(0, ta != 0);
+        if (r.ta.queued || (taBox->mark(0) ? 1 : 0) != r.ta.value)
             return;
         r.ta.value = ta;
         setClusterMark(taBox, 0, ta != 0);
@@ -130,24 +132,32 @@ void RdsStatusWindow::showReport(std::uint16_t code)
         const std::uint16_t music = code & 1;
         *msReadout << (music ? "Music" : "Speech");
         msReadout->update();
-        if (r.ms.queued)
+        if (r.ms.queued || (msButtons->value == 0 ? 1 : 0) != r.ms.value)
             return;
         r.ms.value = music;
         setClusterMark(msButtons, music ? 0 : 1, True);
     }
 }
 
+int RdsStatusWindow::markedPty() const
+{
+    // With no button selected (a reported code without one) there is no
+    // choice.
+    if (ptyButtons->value >= ptyItems)
+        return -1;
+    return ptyButtons->value == alarmItem ? alarmCode : ptyButtons->value;
+}
+
 void RdsStatusWindow::sendChanges()
 {
     RdsStatusRequests& r = rdsStatusRequests();
-    // With no button selected (a reported code without one) there is no
-    // choice to send yet.
-    if (ptyButtons->value < ptyItems) {
-        const std::uint16_t v = ptyButtons->value > 15 ? alarmCode : ptyButtons->value;
-        if (v != r.pty.value) {
-            r.pty.value = v;
-            queueRequest(&r.pty);
-        }
+    const int pty = markedPty();
+    if (pty >= 0 && pty != r.pty.value && ptyButtons->chosen(pc::ticks())) {
+        r.pty.value = static_cast<std::uint16_t>(pty);
+        queueRequest(&r.pty);
+        ptyButtons->sent();
+    } else if (pty == r.pty.value) {
+        ptyButtons->sent();   // walked back to what the coder has: nothing to send
     }
     const std::uint16_t m = msButtons->value == 0 ? 1 : 0;
     if (m != r.ms.value) {

@@ -7,14 +7,19 @@
 // cmCommState comes every poll cycle), and only when it differs from the
 // value last known, which the request's value holds: a report of the coder
 // stores the reported value there, and a change is stored there when it is
-// queued. So a change goes out once.
+// queued. So a change goes out once. A programme type goes out only once
+// the operator has chosen it (PtyButtons): not on the way through the list
+// with the arrow keys, and Alarm only by Space, Enter or a click.
 //
 // A report of the coder (cmCommReply) shows in the read-out beside its
-// control, and moves the control to it, except while that control's change
-// is queued and not yet sent: the report is then older than the operator's
-// choice and shows in the read-out alone, so the choice still goes out as
-// made. PTY codes 16 to 30 have no button: they read "PTY n", no button is
-// selected, and nothing is sent until the operator picks one.
+// control, and moves the control to it, except while the operator's change
+// of that control has not reached the coder: from the change (the control
+// differs from the value last known) until the coder has acknowledged the
+// frame that carries it (the request is queued). The report is then older
+// than the operator's choice and shows in the read-out alone, so the choice
+// still goes out as made. PTY codes 16 to 30 have no button: they read
+// "PTY n", no button is selected, and nothing is sent until the operator
+// picks one.
 //
 // A report that changes nothing on screen draws nothing. Broadcast handling
 // finishes at once and keeps nothing of the payload (the three items used
@@ -31,6 +36,7 @@
 #include "tv/tdialog.h"
 
 class TCheckBoxes;
+class PtyButtons;
 class TRadioButtons;
 class TextOutView;
 class OnOffIndicator;
@@ -57,8 +63,10 @@ public:
     // The name of a PTY code as the read-out shows it: the button's name, or
     // "PTY n" for the codes 16 to 30, which have no button.
     static std::string ptyName(std::uint16_t code);
+    // The PTY code the buttons mark, or -1 when none is marked.
+    int markedPty() const;
 
-    TRadioButtons* ptyButtons;
+    PtyButtons* ptyButtons;
     TextOutView* ptyReadout;
     TCheckBoxes* taBox;
     OnOffIndicator* taIndicator;

@@ -1,5 +1,6 @@
 // The RDS status window: PTY, TA and music/speech as reported, and the
 // operator's changes going out once, on their own.
+#include "rdsctl/ptybuttons.h"
 #include "rdsctl/rdsstatuswindow.h"
 
 #include "rdsctl/commands.h"
@@ -10,6 +11,12 @@
 #include "views/onoffindicator.h"
 
 namespace {
+
+std::string rtrimmedTo80(std::string s)
+{
+    s.resize(80, ' ');
+    return s;
+}
 
 // The window's point (x, y) is the screen's (x + 1, y + 2).
 class RdsStatusTest : public RdsctlTest {
@@ -28,6 +35,26 @@ protected:
     void clickPty(int item) { be->click(ptyMarker(item)); }
     void clickSpeech() { click(16, 14); }
     void clickMusic() { click(5, 14); }
+
+    // The coder reports these items in every cycle, as some coders do.
+    void reportEveryCycle(std::initializer_list<Report> items)
+    {
+        std::vector<Report> all(items);
+        link->onBroadcast = [this, all](std::uint16_t command, void*) {
+            if (command == cmCommState)
+                for (Report r : all)
+                    link->coder().markChanged(r);
+        };
+    }
+    // Each key, then everyNs of the link's time.
+    void typeAtPace(const std::vector<ushort>& keys, std::int64_t everyNs)
+    {
+        for (ushort k : keys) {
+            be->pushKey(k);
+            const std::int64_t until = link->clock().now() + everyNs;
+            ASSERT_TRUE(link->run(*app, [&] { return link->clock().now() >= until; }));
+        }
+    }
 
     RdsStatusWindow* win = nullptr;
 };
@@ -127,6 +154,92 @@ TEST_F(RdsStatusTest, ChangesGoOutOnceAndTheCoderReportsThemBack)
         EXPECT_EQ(c.readout(), c.shown);
         EXPECT_TRUE(commandsIn(3).empty()) << "sent once";
     }
+}
+
+// The arrow keys walk the mark; a type goes out once the mark rests on it,
+// and Alarm only when the operator chooses it. The coder reports PTY, TA and
+// music/speech in every cycle meanwhile: its reports never move the mark.
+TEST_F(RdsStatusTest, WalkingThroughTheTypesSendsOnlyTheOneChosen)
+{
+    constexpr std::int64_t ms = 1'000'000;
+    struct Case {
+        const char* name;
+        std::vector<ushort> walk;   // from Pop (10), with Alt-P first
+        std::int64_t everyNs;
+        std::vector<ushort> then;   // keys after the walk, a second apart
+        std::vector<Bytes> sent;
+        int markedAtEnd;
+    };
+    const std::vector<ushort> round(RdsStatusWindow::ptyItems, kbUp);
+    const std::vector<ushort> toAlarm(11, kbUp);
+    const Case cases[] = {
+        {"once round the list, back to Pop", round, 200 * ms, {}, {}, 10},
+        {"round at half a second a key", round, 500 * ms, {}, {}, 10},
+        {"past Alarm to Rock", std::vector<ushort>(16, kbUp), 200 * ms, {}, {bytes({0x01, 0x0B})}, 11},
+        {"held down past Alarm", std::vector<ushort>(20, kbDown), 30 * ms, {}, {bytes({0x01, 0x0D})}, 13},
+        {"stops on Alarm", toAlarm, 200 * ms, {}, {}, 16},
+        {"Alarm chosen with Space", toAlarm, 200 * ms, {' '}, {bytes({0x01, 0x1F})}, 16},
+        {"Alarm chosen with Enter", toAlarm, 200 * ms, {kbEnter}, {bytes({0x01, 0x1F})}, 16},
+        {"leaving Alarm unchosen", toAlarm, 200 * ms, {kbTab}, {}, 10},
+        {"leaving Rock at once", {kbDown}, 100 * ms, {kbTab}, {bytes({0x01, 0x0B})}, 11},
+        {"Space sends at once", {kbDown, kbDown}, 100 * ms, {' '}, {bytes({0x01, 0x0C})}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect();
+        reportEveryCycle({Report::pty, Report::ta, Report::musicSpeech});
+        be->pushKey(kbAltP);
+        ASSERT_EQ(win->ptyButtons->value, 10);
+        typeAtPace(c.walk, c.everyNs);
+        typeAtPace(c.then, 1000 * ms);
+        std::vector<Bytes> sent = commandsIn(80);   // three seconds and more
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(win->ptyButtons->value, c.markedAtEnd);
+        const std::string onAir = c.sent.empty() ? "Pop " : RdsStatusWindow::ptyName(c.sent[0][1]) + " ";
+        EXPECT_EQ(ptyReadout().substr(0, onAir.size()), onAir);
+        link->onBroadcast = nullptr;
+        ASSERT_TRUE(link->finish(*app));
+        link.reset();
+        clickPty(10);   // Pop again for the next case, at once, as a click does
+        connect();
+        link->takeCommands();
+        ASSERT_TRUE(link->finish(*app));
+        link.reset();
+    }
+}
+
+TEST_F(RdsStatusTest, AChangeGoesOutAgainstACoderThatReportsItInEveryCycle)
+{
+    connect();
+    reportEveryCycle({Report::pty, Report::ta, Report::musicSpeech});
+    for (const auto& [frame, shown] : {std::pair{bytes({0x00, 0x13}), "On "}, std::pair{bytes({0x00, 0x12}), "Off"}}) {
+        be->pushKey(kbAltT);
+        EXPECT_EQ(commandsIn(40), std::vector<Bytes>{frame});
+        EXPECT_EQ(taIndicator(), shown);
+        EXPECT_EQ(win->taBox->mark(0), frame[1] == 0x13);
+    }
+    be->pushKey(kbAltS);
+    EXPECT_EQ(commandsIn(40), std::vector<Bytes>{bytes({0x00, 0x14})});
+    EXPECT_EQ(msReadout(), "Speech");
+    link->onBroadcast = nullptr;
+}
+
+TEST_F(RdsStatusTest, TheStatusLineSaysHowTheTypesGoOut)
+{
+    connect();
+    be->pushKey(kbAltP);
+    EXPECT_TRUE(link->runCycles(*app, 1));
+    EXPECT_EQ(text(0, 24, 80), rtrimmedTo80(" Alt-X Exit \xB3 Arrows: sent after 1 s at rest; Space: at once; Alarm: Space/Enter"));
+    be->pushKey(kbUp);
+    EXPECT_TRUE(link->runCycles(*app, 1));
+    EXPECT_EQ(text(0, 24, 80), rtrimmedTo80(" Alt-X Exit \xB3 Varied goes out when the mark rests here a second, or now with Space"));
+    for (int i = 0; i < 10; ++i)
+        be->pushKey(kbUp);   // on to Alarm, past NONE
+    EXPECT_TRUE(link->runCycles(*app, 1));
+    EXPECT_EQ(text(0, 24, 80), rtrimmedTo80(" Alt-X Exit \xB3 Alarm goes out only with Space or Enter"));
+    be->pushKey(kbTab);
+    EXPECT_TRUE(link->runCycles(*app, 40));
+    EXPECT_TRUE(link->takeCommands().empty());
 }
 
 TEST_F(RdsStatusTest, AReportedCodeWithoutAButtonWaitsForTheOperatorsChoice)

@@ -297,14 +297,17 @@ TEST_F(ShellTest, StatusLineSaysWhyTheLineIsSilentUntilTheDeviceOpens)
 
     const std::string told = " Alt-X Exit \xB3 COM1: open " + path + ": No such file or directory";
     EXPECT_EQ(whileMissing, told);
-    EXPECT_EQ(inMenu, " Alt-X Exit \xB3 Version & Copyright info");
+    // A status line that shows hint, and after it at most the mark that the
+    // coder does not answer (nobody answers on the new device; and whether
+    // the mark has come yet depends on how long that lasted).
+    auto hintThenSilence = [](const std::string& line, const std::string& hint) {
+        const std::string rest = rtrim(line.substr(std::min(line.size(), hint.size())));
+        return line.starts_with(hint) && (rest.empty() || rest.ends_with(" No answer from the coder"));
+    };
+    EXPECT_TRUE(hintThenSilence(inMenu, " Alt-X Exit \xB3 Version & Copyright info")) << inMenu;
     EXPECT_EQ(afterMenu, told);
-    // The RDS status window is in front. Nobody answers on the new device:
-    // once that has lasted, the line says so at its end.
-    const std::string hint = " Alt-X Exit \xB3 Current programme status";
-    EXPECT_EQ(whenOpen.substr(0, hint.size()), hint);
-    const std::string rest = rtrim(whenOpen.substr(hint.size()));
-    EXPECT_TRUE(rest.empty() || rest.ends_with(" No answer from the coder")) << whenOpen;
+    // The RDS status window is in front.
+    EXPECT_TRUE(hintThenSilence(whenOpen, " Alt-X Exit \xB3 Current programme status")) << whenOpen;
     EXPECT_EQ(SerialPort::lineProblem(), "");
 
     pc::attachLine(1, nullptr);
