@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "rdsctl/afcode.h"
 #include "rdsctl/afeditcommands.h"
 #include "tv/tgroup.h"
+#include "views/statusnotes.h"
 
 namespace {
 
@@ -14,25 +16,18 @@ constexpr std::int16_t numBase = 224;
 constexpr std::int16_t maxNum = 25;
 constexpr std::int16_t lfMf = 250;
 
-bool isPrintableNonDigit(uchar ch)
+// The printable keys that are not the entry's own: a button's hot letter,
+// perhaps.
+bool notForTheEntry(uchar ch)
 {
-    return ch >= ' ' && ch != 0x7F && !(ch >= '0' && ch <= '9');
+    return ch >= ' ' && ch != 0x7F && !(ch >= '0' && ch <= '9') && ch != '.' && ch != 'k' && ch != 'K';
 }
 
-// The text's value: its decimal digits, or -1 for an empty text.
-int valueOf(const char* text)
-{
-    if (*text == '\0')
-        return -1;
-    int v = 0;
-    for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
-        v = v * 10 + (*p - '0');
-    return v;
-}
+constexpr short entryChars = 6;
 
 }  // namespace
 
-AfCodeInputLine::AfCodeInputLine(short x, short y) : TInputLine(TRect(x, y, x + 6, y + 1), 4)
+AfCodeInputLine::AfCodeInputLine(short x, short y) : TInputLine(TRect(x, y, x + entryChars + 2, y + 1), entryChars + 1)
 {
     eventMask |= 0xFF00;
     options |= ofPostProcess;
@@ -42,14 +37,15 @@ AfCodeInputLine::~AfCodeInputLine() = default;
 
 void AfCodeInputLine::offer()
 {
-    deliverEvent(owner, evBroadcast, cmAfCode, afCodeInfo(code, afKeepContext));
+    deliverEvent(owner, evBroadcast, cmAfCode, afCodeInfo(code, kind));
 }
 
 void AfCodeInputLine::setCode(std::int16_t n)
 {
-    if (n == code)
+    if (n == code && kind == afKeepContext)
         return;
     code = n;
+    kind = afKeepContext;
     char text[8] = "";
     if (n >= 0 && n <= 255)
         std::snprintf(text, sizeof text, "%d", n);
@@ -61,17 +57,22 @@ void AfCodeInputLine::handleEvent(TEvent& event)
 {
     const bool focusedPhase = owner == nullptr || owner->phase == phFocused;
     if (focusedPhase) {
-        if (event.what == evKeyDown && isPrintableNonDigit(event.keyDown.charScan.charCode))
+        if (event.what == evKeyDown && notForTheEntry(event.keyDown.charScan.charCode))
             return;  // a button's hot letter, perhaps
         const std::string before(data, std::min<std::size_t>(std::strlen(data), 20));
         TInputLine::handleEvent(event);
         if (before != data) {
-            const int v = valueOf(data);
-            if (v > 255) {
+            AfEntry entry;
+            std::string problem;
+            if (!readAfEntry(data, entry, problem)) {
                 std::strcpy(data, before.c_str());
                 selectAll(True);
+                statusMessage(problem);
             } else {
-                code = static_cast<std::int16_t>(v);
+                code = entry.code;
+                kind = entry.kind == AfEntry::Kind::vhf    ? afVhfEntry
+                       : entry.kind == AfEntry::Kind::lfmf ? afLfMfEntry
+                                                            : afKeepContext;
                 offer();
             }
         }

@@ -1,12 +1,16 @@
-// AfCodeInputLine: the AF editor's entry "Enter ~A~F (decimal):", one code
-// 0..255 typed in decimal (at most three digits).
+// AfCodeInputLine: the AF editor's entry "Enter ~A~F (decimal):": a code
+// 0..255 in decimal, or a frequency as users write it, a VHF one in MHz
+// with its decimal point ("89.3", 87.6..107.9) or an LF/MF one in kHz with a
+// k ("531k"; 153..279 and 531..1602), at most six characters (readAfEntry).
 //
-// As the editor's current view it takes digits and the editing keys; a
-// printable key that is not a digit is left alone, so that the editor's
-// buttons take their plain hot letters in post-processing. Every change of
-// the text offers its value to the editor (cmAfCode, delivered at once; an
-// empty text offers none); a value above 255 is refused: the text before the
-// key comes back, selected whole.
+// As the editor's current view it takes digits, '.', 'k' and the editing
+// keys; any other printable key is left alone, so that the editor's buttons
+// take their plain hot letters in post-processing. Every change of the text
+// offers what it stands for to the editor (cmAfCode, delivered at once; a
+// text that is empty or not complete yet offers none; a frequency is offered
+// with afVhfEntry or afLfMfEntry). A text that no code or frequency begins
+// with is refused: the text before the key comes back, selected whole, and
+// the status line says why.
 //
 // Commands and broadcasts it answers (it takes all of them, and it
 // post-processes, so it hears the editor's buttons wherever the editor's
@@ -18,6 +22,7 @@
 #pragma once
 #include <cstdint>
 
+#include "rdsctl/afeditcommands.h"
 #include "tv/tinputline.h"
 
 class AfCodeInputLine : public TInputLine {
@@ -31,6 +36,7 @@ public:
     void setCode(std::int16_t n);
 
     std::int16_t code = -1;  // the code shown, -1 for none
+    std::int16_t kind = afKeepContext;  // afKeepContext for a code, afVhfEntry or afLfMfEntry
 
 private:
     void offer();

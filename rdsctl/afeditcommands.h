@@ -34,9 +34,14 @@ enum : ushort {
 
 // cmAfCode's info: the code in the low word (-1 for none), the context in the
 // high word (the code before the item, -1 for the first item, or
-// afKeepContext, which leaves the receiver's context as it is).
+// afKeepContext, which leaves the receiver's context as it is). The entry
+// offers a frequency it read with afVhfEntry or afLfMfEntry in place of
+// afKeepContext: the receiver's context stays, and the code on offer is
+// known to be that kind of frequency (an LF/MF one goes in after code 250).
 inline constexpr std::int16_t afNoCode = -1;
 inline constexpr std::int16_t afKeepContext = -2;
+inline constexpr std::int16_t afVhfEntry = -3;
+inline constexpr std::int16_t afLfMfEntry = -4;
 
 constexpr std::int32_t afCodeInfo(std::int16_t code, std::int16_t context)
 {

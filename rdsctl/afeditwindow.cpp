@@ -9,6 +9,7 @@
 #include "tv/tbutton.h"
 #include "tv/tkeys.h"
 #include "tv/tlabel.h"
+#include "views/statusnotes.h"
 #include "views/textoutview.h"
 
 namespace {
@@ -98,7 +99,7 @@ void AfEditWindow::draw()
     char text[81];
     FixedOutBuf buf(text, sizeof text - 1);
     std::ostream os(&buf);
-    writeEntered(os, entered, context);
+    writeEntered(os, entered, enteredKind == afLfMfEntry ? std::int16_t{250} : context);
     text[buf.count()] = '\0';
     writeStr(2, 3, "Entered:", 6);
     writeStr(11, 3, text, 30);
@@ -125,11 +126,29 @@ void AfEditWindow::eventError(TEvent& event)
     TWindow::eventError(event);
 }
 
-void AfEditWindow::forward(ushort command)
+void AfEditWindow::forward(ushort command, std::int16_t code)
 {
     pending = command;
-    deliverEvent(owner, evCommand, command, afCodeInfo(entered, afKeepContext));
+    deliverEvent(owner, evCommand, command, afCodeInfo(code, afKeepContext));
     pending = 0;
+}
+
+void AfEditWindow::insertOrReplace(ushort command)
+{
+    constexpr std::int16_t lfMf = 250;
+    const std::int16_t code = entered;
+    if (enteredKind == afVhfEntry && context == lfMf) {
+        statusMessage("An FM frequency cannot follow LF/MF");
+        return;
+    }
+    if (enteredKind == afLfMfEntry && context != lfMf) {
+        if (command == cmAfReplace) {
+            statusMessage("An LF/MF frequency follows LF/MF: Insert puts in both");
+            return;
+        }
+        forward(cmAfInsert, lfMf);   // the list offers its focused item then
+    }
+    forward(command, code);
 }
 
 void AfEditWindow::takeCode(std::int32_t info)
@@ -146,7 +165,8 @@ void AfEditWindow::takeCode(std::int32_t info)
         disabled -= cmAfReplace;
     }
     const std::int16_t ctx = afInfoContext(info);
-    if (ctx != afKeepContext)
+    enteredKind = ctx == afVhfEntry || ctx == afLfMfEntry ? ctx : afKeepContext;
+    if (ctx >= -1)
         context = ctx;
     showCommands();
     drawView();
@@ -184,11 +204,11 @@ void AfEditWindow::handleEvent(TEvent& event)
     case cmAfInsert:
     case cmAfReplace:
         if (isCode(entered))
-            forward(event.message.command);
+            insertOrReplace(event.message.command);
         clearEvent(event);
         break;
     case cmAfDelete:
-        forward(cmAfDelete);
+        forward(cmAfDelete, entered);
         clearEvent(event);
         break;
     case cmAfCode:

@@ -19,7 +19,11 @@
 // Insert, Replace and Delete go to the list as commands delivered straight
 // to the dialog (with the code on offer), which hands them to its focused
 // view, the list; `pending` keeps the editor from taking its own forwarded
-// command a second time on the way.
+// command a second time on the way. An LF/MF frequency typed in kHz goes in
+// after an LF/MF code: Insert puts in both (only the frequency where the
+// code before is one already), Replace takes it only where the code before
+// is LF/MF; a VHF frequency typed in MHz never goes in after LF/MF. What
+// cannot go in is said on the status line.
 //
 // cmAfInsert and cmAfReplace are disabled while no code is on offer; the
 // window disables only what was enabled and enables again only what it
@@ -34,6 +38,7 @@
 #pragma once
 #include <cstdint>
 
+#include "rdsctl/afeditcommands.h"
 #include "tv/twindow.h"
 
 class AfCodeInputLine;
@@ -54,6 +59,7 @@ public:
 
     std::int16_t entered = -1;  // the code on offer, 0..255, or -1 for none
     std::int16_t context = -1;  // the code before the focused item, for the Hz text
+    std::int16_t enteredKind = afKeepContext;  // afVhfEntry or afLfMfEntry for a frequency typed
     ushort pending = 0;         // the command being forwarded to the owner, or 0
     TCommandSet disabled;       // of cmAfInsert and cmAfReplace, those this window disabled
 
@@ -64,6 +70,7 @@ public:
     void showCommands();
 
 private:
-    void forward(ushort command);
+    void forward(ushort command, std::int16_t code);
+    void insertOrReplace(ushort command);
     void takeCode(std::int32_t info);
 };

@@ -73,6 +73,17 @@ PsNamesWindow::PsNamesWindow() : TDialog(TRect(47, 1, 78, 17), "PS Names")
     currentReadout->update();
     *groupsReadout << "****";
     groupsReadout->update();
+    listHeld_.inStep(listShown());
+    groupsHeld_.inStep(groupsInput->data);
+}
+
+std::string PsNamesWindow::listShown() const
+{
+    std::string s;
+    for (TInputLine* input : nameInputs)
+        s.append(input->data).push_back('\n');
+    s += std::to_string(enableBoxes->value);
+    return s;
 }
 
 PsNamesWindow::~PsNamesWindow() = default;
@@ -103,7 +114,10 @@ void PsNamesWindow::showList(const void* payload)
     const std::uint16_t count = *static_cast<const std::uint16_t*>(payload);
     if (count == 0) {
         const std::uint16_t groups = static_cast<const GroupsPerPsReply*>(payload)->value;
-        showReportedValue(*groupsInput, groups);
+        if (!groupsHeld_.holds(groupsInput->data, psNamesRequests().groups)) {
+            showReportedValue(*groupsInput, groups);
+            groupsHeld_.inStep(groupsInput->data);
+        }
         *groupsReadout << groups;
         groupsReadout->update();
         return;
@@ -111,12 +125,15 @@ void PsNamesWindow::showList(const void* payload)
     // Only eight names have a place; the reply reader keeps no more.
     const auto& list = *static_cast<const RdsPsNameList*>(payload);
     const int n = std::min<int>(count, rows);
+    const bool take = !listHeld_.holds(listShown(), psNamesRequests().list);
     for (int i = 0; i < rows; ++i) {
         char name[nameLength + 1] = {};
         if (i < n)
             std::memcpy(name, list.names[i], nameLength);
         *nameReadouts[i] << name;
         nameReadouts[i]->update();
+        if (!take)
+            continue;
         // The input takes the name without its trailing blanks, the cursor
         // at its start.
         for (std::size_t k = nameLength; k-- > 0;) {
@@ -129,6 +146,8 @@ void PsNamesWindow::showList(const void* payload)
             nameInputs[i]->selectAll(False);
         setClusterMark(enableBoxes, i, i < n);
     }
+    if (take)
+        listHeld_.inStep(listShown());
 }
 
 void PsNamesWindow::showCurrent(const char* name)
@@ -160,4 +179,6 @@ void PsNamesWindow::send()
     r.list.count = n;
     if (n > 0)
         queueRequest(&r.list);
+    listHeld_.inStep(listShown());
+    groupsHeld_.inStep(groupsInput->data);
 }

@@ -5,10 +5,12 @@
 // show the list and the count as last reported; "Current:" shows the name
 // the coder reports as being on the air.
 //
-// A reported list (cmCommExtReply sub-code 11) fills the rows it names,
-// marks their boxes and empties the other rows; the count form sets the
-// groups input. Reports replace what the operator is typing, except where a
-// control holds the reported value already (then nothing is redrawn). Names
+// A reported list (cmCommExtReply sub-code 11) shows in the read-outs, and
+// fills the rows it names, marks their boxes and empties the other rows;
+// the count form sets the groups input. A report leaves the names and boxes
+// (the list is one item) or the groups input alone while the operator's
+// change of them has not reached the coder (views/heldcontrol.h), and
+// redraws nothing where a control holds the reported value already. Names
 // are copied out of the payload at once; nothing of it is kept.
 //
 // Ownership: the subviews belong to the window; the pointers are not owned.
@@ -16,6 +18,9 @@
 #pragma once
 #include "rdsctl/psnamerequests.h"
 #include "tv/tdialog.h"
+#include "views/heldcontrol.h"
+
+#include <string>
 
 class TCheckBoxes;
 class TInputLine;
@@ -48,4 +53,8 @@ private:
     void showList(const void* payload);
     void showCurrent(const char* name);
     void send();
+    // The names and their enable marks as one value, for the hold.
+    std::string listShown() const;
+
+    HeldControl<std::string> listHeld_, groupsHeld_;
 };

@@ -66,6 +66,9 @@ RadioTextWindow::RadioTextWindow() : TDialog(TRect(0, 1, 76, 12), "Radio Text")
     }
     *flagReadout << " *";
     flagReadout->update();
+    textAHeld_.inStep(textAInput->data);
+    textBHeld_.inStep(textBInput->data);
+    flagHeld_.inStep(flagButtons->value);
 }
 
 RadioTextWindow::~RadioTextWindow() = default;
@@ -91,7 +94,10 @@ void RadioTextWindow::handleEvent(TEvent& event)
         if (code >= item::textA32 && code <= item::textB64 && notice->data != nullptr) {
             showText(code, static_cast<const char*>(notice->data));
         } else if (item::abFlagRange.contains(code)) {
-            setClusterMark(flagButtons, code & 1, True);
+            if (!flagHeld_.holds(flagButtons->value, radioTextRequests().abFlag)) {
+                setClusterMark(flagButtons, code & 1, True);
+                flagHeld_.inStep(flagButtons->value);
+            }
             *flagReadout << ((code & 1) ? " B" : " A");
             flagReadout->update();
         }
@@ -106,8 +112,11 @@ void RadioTextWindow::handleEvent(TEvent& event)
 void RadioTextWindow::showText(std::uint16_t code, const char* payload)
 {
     const std::size_t n = code <= item::textB32 ? shortText : textMax;
-    TextOutView* readout = (code & 1) ? textBReadout : textAReadout;
-    TInputLine* input = (code & 1) ? textBInput : textAInput;
+    const bool b = (code & 1) != 0;
+    TextOutView* readout = b ? textBReadout : textAReadout;
+    TInputLine* input = b ? textBInput : textAInput;
+    HeldControl<std::string>& held = b ? textBHeld_ : textAHeld_;
+    const TxRequest& request = b ? radioTextRequests().textB : radioTextRequests().textA;
 
     // A copy in a zeroed buffer of 65 bytes: a 32-character text ends well
     // inside it, and the payload is left behind when the broadcast ends.
@@ -120,6 +129,8 @@ void RadioTextWindow::showText(std::uint16_t code, const char* payload)
     readout->update();
 
     // The input line gets the text without its trailing blanks.
+    if (held.holds(input->data, request))
+        return;
     for (std::size_t i = n; i-- > 0;) {
         if (text[i] == ' ')
             text[i] = '\0';
@@ -127,6 +138,7 @@ void RadioTextWindow::showText(std::uint16_t code, const char* payload)
             break;
     }
     showReportedText(*input, text);
+    held.inStep(input->data);
 }
 
 void RadioTextWindow::send()
@@ -144,4 +156,7 @@ void RadioTextWindow::send()
     queueRequest(&r.textA);
     queueRequest(&r.textB);
     queueRequest(&r.abFlag);
+    textAHeld_.inStep(textAInput->data);
+    textBHeld_.inStep(textBInput->data);
+    flagHeld_.inStep(flagButtons->value);
 }

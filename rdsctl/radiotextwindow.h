@@ -6,21 +6,25 @@
 // Texts are bytes, shown in code page 437 and sent as typed, blank-padded to
 // 32 characters when they fit (items 22, 23), else to 64 (items 24, 25).
 //
-// A report (cmCommReply 22..27) shows in the read-out and replaces the text
-// in the input line, also while the operator types, unless the line holds
-// that text already (then nothing is redrawn and the cursor stays). Reported
-// texts are copied out of the payload at once: nothing of it is kept.
+// A report (cmCommReply 22..27) shows in the read-out, and replaces the text
+// in the input line (or the flag) unless the operator changed it and the
+// coder has not yet acknowledged the frame that carries the change
+// (views/heldcontrol.h), or the line holds that text already (then nothing
+// is redrawn and the cursor stays). Reported texts are copied out of the
+// payload at once: nothing of it is kept.
 //
 // Ownership: the subviews belong to the window; the pointers are not owned.
 // The requests and the buffer they send from (radioTextRequests()) are the
 // program's and never destroyed.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "link/itemcodes.h"
 #include "link/txrequest.h"
 #include "rdsctl/textrequest.h"
 #include "tv/tdialog.h"
+#include "views/heldcontrol.h"
 
 class TInputLine;
 class TRadioButtons;
@@ -63,4 +67,7 @@ public:
 private:
     void showText(std::uint16_t code, const char* payload);
     void send();
+
+    HeldControl<std::string> textAHeld_, textBHeld_;
+    HeldControl<ushort> flagHeld_;
 };

@@ -9,7 +9,9 @@
 #include "rdsctl/aflistrequest.h"
 #include "rdsctl/aflistview.h"
 #include "rdsctl/afmodebuttons.h"
+#include "rdsctl/afcode.h"
 #include "rdsctl/clustermark.h"
+#include "rdsctl/settingsinputs.h"
 #include "tv/tbutton.h"
 #include "tv/tcheckboxes.h"
 #include "tv/tlabel.h"
@@ -17,7 +19,9 @@
 #include "views/numericinputline.h"
 #include "views/onoffindicator.h"
 #include "views/shellcommands.h"
+#include "views/statusnotes.h"
 #include "views/textoutview.h"
+#include "views/valuecheck.h"
 
 namespace {
 
@@ -40,17 +44,11 @@ SettingsRequests& requests()
     return *r;
 }
 
-void showFlag(OnOffIndicator* indicator, int row, bool on)
-{
-    indicator->rows[row] = on ? indicator->onText : indicator->offText;
-    indicator->drawView();
-}
-
 }  // namespace
 
 RdsSettingsWindow::RdsSettingsWindow() : TDialog(TRect(1, 2, 76, 21), "RDS Settings")
 {
-    piInput = new HexInputLine(43, 1, 5, 0, 0, 4);
+    piInput = new PiInputLine(43, 1);
     insert(piInput);
     insert(new TLabel(TRect(34, 1, 43, 2), "P~I~ code", piInput));
     piReadout = new TextOutView(51, 1, 5, infoColor);
@@ -64,8 +62,13 @@ RdsSettingsWindow::RdsSettingsWindow() : TDialog(TRect(1, 2, 76, 21), "RDS Setti
     tpIndicator = new OnOffIndicator(58, 3, 1, 3, infoColor);
     insert(tpIndicator);
 
-    ltdInput = new SignedInputLine(58, 5, 4, 0, 0, 3);
+    ltdInput = new LtdInputLine(58, 5);
     insert(ltdInput);
+    ltdMeaning = new TextOutView(58, 4, 17, 6);
+    ltdMeaning->readback = false;
+    insert(ltdMeaning);
+    ltdInput->meaning = ltdMeaning;
+    ltdInput->showMeaning();
     insert(new TLabel(TRect(34, 5, 58, 6), "Local time difference", ltdInput));
     ltdReadout = new TextOutView(65, 5, 7, infoColor);
     *ltdReadout << "******";
@@ -100,6 +103,22 @@ RdsSettingsWindow::RdsSettingsWindow() : TDialog(TRect(1, 2, 76, 21), "RDS Setti
     insert(coderAfList);
 
     insert(new TButton(TRect(63, 1, 74, 3), "~S~end", cmSend, bfNormal));
+    inStep();
+}
+
+// Every control shows what the coder has, as far as the window knows.
+void RdsSettingsWindow::inStep()
+{
+    piHeld_.inStep(piInput->data);
+    ltdHeld_.inStep(ltdInput->data);
+    tpHeld_.inStep(tpBox->value);
+    diHeld_.inStep(diBoxes->value);
+    afHeld_.inStep(afCodes());
+}
+
+std::vector<std::uint8_t> RdsSettingsWindow::afCodes() const
+{
+    return {afList->codes, afList->codes + afList->count};
 }
 
 RdsSettingsWindow::~RdsSettingsWindow() = default;
@@ -126,16 +145,25 @@ void RdsSettingsWindow::handleEvent(TEvent& event)
 
 void RdsSettingsWindow::showReport(std::uint16_t code, void* data)
 {
+    // Each report takes its control only while the operator's change of it,
+    // if any, has reached the coder.
+    SettingsRequests& r = requests();
     if (code == item::afList) {
         if (data != nullptr) {
-            afList->setData(data);
+            if (!afHeld_.holds(afCodes(), r.afList)) {
+                afList->setData(data);
+                afHeld_.inStep(afCodes());
+            }
             coderAfList->setData(data);
         }
     } else if (code == item::pi) {
         if (data != nullptr) {
             std::uint16_t p;
             std::memcpy(&p, data, sizeof p);
-            piInput->setValue(p);
+            if (!piHeld_.holds(piInput->data, r.pi)) {
+                piInput->setValue(p);
+                piHeld_.inStep(piInput->data);
+            }
             *piReadout << p;
             piReadout->update();
         }
@@ -143,25 +171,43 @@ void RdsSettingsWindow::showReport(std::uint16_t code, void* data)
         if (data != nullptr) {
             std::int16_t d;
             std::memcpy(&d, data, sizeof d);
-            ltdInput->setValue(d);
+            if (!ltdHeld_.holds(ltdInput->data, r.ltd)) {
+                ltdInput->setValue(d);
+                ltdInput->showMeaning();
+                ltdHeld_.inStep(ltdInput->data);
+            }
             *ltdReadout << d;
             ltdReadout->update();
         }
     } else if (item::tpRange.contains(code)) {
         const bool tp = (code & 1) != 0;
-        showFlag(tpIndicator, 0, tp);
-        setClusterMark(tpBox, 0, tp);
+        tpIndicator->show(0, tp);
+        if (!tpHeld_.holds(tpBox->value, r.tp)) {
+            setClusterMark(tpBox, 0, tp);
+            tpHeld_.inStep(tpBox->value);
+        }
     } else if (item::decoderInfoRange.contains(code)) {
+        const bool take = !diHeld_.holds(diBoxes->value, r.di);
         for (int i = 0; i < 4; ++i) {
             const bool bit = (code & (1u << i)) != 0;
-            showFlag(diIndicator, i, bit);
-            setClusterMark(diBoxes, i, bit);
+            diIndicator->show(i, bit);
+            if (take)
+                setClusterMark(diBoxes, i, bit);
         }
+        if (take)
+            diHeld_.inStep(diBoxes->value);
     }
 }
 
 void RdsSettingsWindow::send()
 {
+    if (!checkRange(*ltdInput, "Local time difference", LtdInputLine::minHalfHours, LtdInputLine::maxHalfHours))
+        return;
+    const std::string afProblem = afListProblem(afList->codes, afList->count);
+    if (!afProblem.empty()) {
+        statusMessage(afProblem);
+        return;
+    }
     SettingsRequests& r = requests();
     r.pi.value = static_cast<std::uint16_t>(piInput->value & 0xFFFF);
     queueRequest(&r.pi);
@@ -178,4 +224,5 @@ void RdsSettingsWindow::send()
     // Stored whole: a frame already on its way keeps the copy it began with.
     afList->getData(&r.afList.data);
     queueRequest(&r.afList);
+    inStep();
 }

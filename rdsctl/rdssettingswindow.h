@@ -7,25 +7,37 @@
 // Reports (cmCommReply, from the communication task, never cleared here):
 // item 1 sets both AF lists, item 3 the PI input and read-out, item 4 the
 // LTD input and read-out, items 16/17 the TP box and indicator, items
-// 160..175 the DI boxes and indicator. A report overwrites what the operator
-// has not sent yet.
+// 160..175 the DI boxes and indicator. A report shows in the read-out; it
+// takes the control too, unless the operator changed the control and the
+// coder has not yet acknowledged the frame that carries the change
+// (views/heldcontrol.h): the change is never undone before it goes out.
 //
-// "~S~end" (cmSend) stores the values in the window's five requests and
-// queues them, in the order PI, LTD, TP, DI, AF list; a request still
-// waiting is not queued twice and sends the newest values when its turn
-// comes. The requests live for the whole run (see the source).
+// "~S~end" (cmSend) checks the values first: a local time difference of
+// -24..28 half hours (UTC-12:00 to UTC+14:00) and an AF list the coder can
+// put on the air (afListProblem); anything else is refused on the status
+// line and nothing is sent. Then it stores the values in the window's five
+// requests and queues them, in the order PI, LTD, TP, DI, AF list; a request
+// still waiting is not queued twice and sends the newest values when its
+// turn comes. The requests live for the whole run (see the source).
+//
+// The PI and LTD inputs say on the status line what will go out ("Goes out
+// as PI 0C21", "2 half hours: UTC+1:00"), and the line above the LTD input
+// shows what the typed difference means.
 //
 // The subviews belong to the dialog; the pointers below are not owned.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "tv/tdialog.h"
+#include "views/heldcontrol.h"
 
 class AfListView;
 class CoderAfListView;
-class HexInputLine;
 class OnOffIndicator;
-class SignedInputLine;
+class PiInputLine;
+class LtdInputLine;
 class TCheckBoxes;
 class TextOutView;
 
@@ -36,10 +48,11 @@ public:
 
     void handleEvent(TEvent& event) override;
 
-    HexInputLine* piInput;
+    PiInputLine* piInput;
     TextOutView* piReadout;
-    SignedInputLine* ltdInput;
+    LtdInputLine* ltdInput;
     TextOutView* ltdReadout;
+    TextOutView* ltdMeaning;   // what the typed difference means: "= UTC+1:00"
     AfListView* afList;
     CoderAfListView* coderAfList;
     TCheckBoxes* tpBox;
@@ -50,4 +63,10 @@ public:
 private:
     void showReport(std::uint16_t code, void* data);
     void send();
+    void inStep();
+    std::vector<std::uint8_t> afCodes() const;
+
+    HeldControl<std::string> piHeld_, ltdHeld_;
+    HeldControl<ushort> tpHeld_, diHeld_;
+    HeldControl<std::vector<std::uint8_t>> afHeld_;
 };

@@ -13,6 +13,8 @@
 #include "tv/tstatictext.h"
 #include "views/reportedvalues.h"
 #include "views/shellcommands.h"
+#include "views/statusnotes.h"
+#include "views/valuecheck.h"
 
 namespace {
 
@@ -85,6 +87,8 @@ HardwareWindow::HardwareWindow(short x, short y, const char* title, short height
     amplitudeReadout->update();
     *phaseReadout << "*****";
     phaseReadout->update();
+    amplitudeHeld_.inStep(amplitudeInput->data);
+    phaseHeld_.inStep(phaseInput->data);
 }
 
 HardwareWindow::~HardwareWindow() = default;
@@ -121,10 +125,7 @@ void HardwareWindow::handleEvent(TEvent& event)
     if (event.what == evCommand) {
         switch (command) {
         case cmSend:
-            r.amplitude.value = amplitudeInput->value;
-            queueRequest(&r.amplitude);
-            r.phase.value = phaseWord(phaseInput->value);
-            queueRequest(&r.phase);
+            send();
             return;
         case cmTest00:
         case cmTest11:
@@ -184,27 +185,57 @@ void HardwareWindow::handleEvent(TEvent& event)
     TDialog::handleEvent(event);
 }
 
+void HardwareWindow::send()
+{
+    if (!checkRange(*amplitudeInput, "Amplitude", 0, amplitudeMax) ||
+        !checkRange(*phaseInput, "Phase", -phaseDegreesMax, phaseDegreesMax))
+        return;
+    HardwareRequests& r = hardwareRequests();
+    r.amplitude.value = amplitudeInput->value;
+    queueRequest(&r.amplitude);
+    amplitudeHeld_.inStep(amplitudeInput->data);
+    r.phase.value = phaseWord(phaseInput->value);
+    queueRequest(&r.phase);
+    phaseHeld_.inStep(phaseInput->data);
+}
+
 void HardwareWindow::phaseStep(std::int16_t step)
 {
     HardwareRequests& r = hardwareRequests();
+    // The base is the phase word last sent by Send or a step; before the
+    // first, the coder's own phase. A word of 0 (nothing sent) would step a
+    // phase of -2790 degrees, which the coder cannot take.
+    int base = r.phase.value;
+    if (base == 0)
+        base = reportedPhase_;
+    if (base < 0) {
+        statusMessage("Phase step: the coder has not reported its phase yet");
+        return;
+    }
+    const int word = base + step;
+    if (word < phaseZero - phaseValidSpan || word > phaseZero + phaseValidSpan) {
+        statusMessage("Phase step to " + std::to_string(phaseDegrees(static_cast<std::uint16_t>(word))) +
+                      ": beyond " + std::to_string(phaseDegreesMax) + " degrees either way");
+        return;
+    }
     lastStep = step;
-    // The base is the phase word last sent by Send or a step: 0 before the
-    // first, so a step then sends the step itself as the phase word.
-    r.phase.value = static_cast<std::uint16_t>(r.phase.value + step);
+    r.phase.value = static_cast<std::uint16_t>(word);
     phaseInput->setValue(phaseDegrees(r.phase.value));
+    phaseHeld_.inStep(phaseInput->data);
     queueRequest(&r.phase);
 }
 
-// While a request of the window waits in the queue, a report of the same
-// setting is older than what the operator chose: it shows in the read-out
-// only. Otherwise it would put the old value back into the input (and into
-// the base of "Amp 512") before the new one had even gone out.
+// While the operator's change has not reached the coder, a report of the
+// same setting is older than what the operator chose: it shows in the
+// read-out only. Otherwise it would put the old value back into the input
+// (and into the base of "Amp 512") before the new one had even gone out.
 void HardwareWindow::showAmplitude(std::uint16_t a)
 {
     if (a <= amplitudeMax) {
-        if (!hardwareRequests().amplitude.queued) {
+        if (!amplitudeHeld_.holds(amplitudeInput->data, hardwareRequests().amplitude)) {
             amplitudeValue = a;
             showReportedValue(*amplitudeInput, a);
+            amplitudeHeld_.inStep(amplitudeInput->data);
         }
         *amplitudeReadout << a;
     } else {
@@ -218,8 +249,11 @@ void HardwareWindow::showPhase(std::uint16_t word)
     const auto d = static_cast<std::int16_t>(word - phaseZero);
     if (d >= -phaseValidSpan && d <= phaseValidSpan) {
         const double degrees = d / 220.0 * 360.0;
-        if (!hardwareRequests().phase.queued)
+        reportedPhase_ = word;
+        if (!phaseHeld_.holds(phaseInput->data, hardwareRequests().phase)) {
             showReportedValue(*phaseInput, static_cast<std::int16_t>(std::floor(degrees + 0.5)));
+            phaseHeld_.inStep(phaseInput->data);
+        }
         *phaseReadout << degrees;
     } else {
         *phaseReadout << "!!!";

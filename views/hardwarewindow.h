@@ -8,9 +8,18 @@
 // and 5) and link errors (cmCommError) arrive as broadcasts from the
 // communication task and are shown at once, on the task's stack: nothing is
 // kept of a payload beyond the broadcast. A report that changes nothing on
-// screen redraws nothing. While the amplitude or the phase request waits in
-// the queue, a report of that setting shows in its read-out only: it is older
-// than the operator's change, which must not be undone before it goes out.
+// screen redraws nothing. From the moment the operator edits the amplitude
+// or the phase until the coder has acknowledged the frame that carries it,
+// a report of that setting shows in its read-out only (views/heldcontrol.h):
+// it is older than the operator's change, which must not be undone before
+// it goes out.
+//
+// Values are checked before they go out (views/valuecheck.h): an amplitude
+// of 0..4095, a phase of -998..998 degrees (the words 1150..2370 the coder
+// reports as valid). A phase step starts from the phase word last sent, or
+// before any from the coder's reported phase; a step that would leave the
+// valid range, or one before the coder's phase is known, is refused on the
+// status line and sends nothing.
 //
 // Row 1 holds the amplitude and phase inputs with their read-outs and
 // "~S~end"; a divider (a view of height -1 that the frame draws as a line)
@@ -31,12 +40,14 @@
 // gone.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "link/itemcodes.h"
 #include "link/replyitems.h"
 #include "link/txrequest.h"
 #include "tv/tdialog.h"
 #include "views/clockrequest.h"
+#include "views/heldcontrol.h"
 #include "views/numericinputline.h"
 #include "views/textoutview.h"
 
@@ -68,6 +79,7 @@ public:
     static constexpr std::uint16_t phaseZero = 1760;
     static constexpr int phaseValidSpan = 610;
     static constexpr std::uint16_t amplitudeMax = 4095;
+    static constexpr int phaseDegreesMax = 998;
 
     // Bounds (x, y, x + 60, y + 15), title "Hardware".
     HardwareWindow(short x, short y);
@@ -85,7 +97,7 @@ public:
     TextOutView* lockingLine;             // "Phase Locking"
     TextOutView* rtcLine;                 // "RTC time"
 
-    // The phase word for d degrees (truncated toward zero), and the whole
+    // The phase word for d degrees (rounded to the nearest), and the whole
     // degrees of a phase word (rounded to the nearest).
     static std::uint16_t phaseWord(std::int16_t degrees);
     static std::int16_t phaseDegrees(std::uint16_t word);
@@ -105,6 +117,10 @@ private:
     void showPhase(std::uint16_t word);
     void showStatus(const CoderStatusReply& status);
     void showNoCommunication();
+    void send();
 
     TView* divider;
+    HeldControl<std::string> amplitudeHeld_;
+    HeldControl<std::string> phaseHeld_;
+    int reportedPhase_ = -1;   // the last valid phase word the coder reported, -1 before any
 };

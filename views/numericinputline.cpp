@@ -3,11 +3,13 @@
 #include "views/numericinputline.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstdio>
 #include <cstring>
 
 #include "tv/tgroup.h"
 #include "tv/tkeys.h"
+#include "views/statusnotes.h"
 
 namespace {
 
@@ -123,6 +125,13 @@ bool overwriteInPlace(TInputLine& line, TEvent& event)
     return true;
 }
 
+// Why a key was refused, for the status line: "'o' is not a hex digit".
+void refuse(const TEvent& event, const char* why)
+{
+    const char c = static_cast<char>(event.keyDown.charScan.charCode);
+    noteRefusedKey(event, std::string("'") + c + "' " + why);
+}
+
 void notifyOwner(TView& line, ushort command)
 {
     if (command != 0)
@@ -204,6 +213,12 @@ void NumericInputLine<T>::afterDecimalEvent(const TEvent& event)
     }
 }
 
+template <class T>
+bool NumericInputLine<T>::readAnyNumber(long long& out) const
+{
+    return readNumber(data, numberBase(), std::is_signed_v<T>, -999999999LL, 999999999LL, out);
+}
+
 template class NumericInputLine<std::uint32_t>;
 template class NumericInputLine<std::uint16_t>;
 template class NumericInputLine<std::int16_t>;
@@ -240,8 +255,10 @@ int HexInputLine::parseText()
 
 void HexInputLine::handleEvent(TEvent& event)
 {
-    if (filtered(event) && !isHexDigit(static_cast<char>(event.keyDown.charScan.charCode)))
+    if (filtered(event) && !isHexDigit(static_cast<char>(event.keyDown.charScan.charCode))) {
+        refuse(event, "is not a hex digit");
         return;   // not for this line; left for the rest of the window
+    }
     if (overwriteInPlace(*this, event))
         return;
     TInputLine::handleEvent(event);
@@ -291,8 +308,10 @@ int UnsignedInputLine::parseText()
 
 void UnsignedInputLine::handleEvent(TEvent& event)
 {
-    if (filtered(event) && !isDigit(static_cast<char>(event.keyDown.charScan.charCode)))
+    if (filtered(event) && !isDigit(static_cast<char>(event.keyDown.charScan.charCode))) {
+        refuse(event, "is not a digit");
         return;
+    }
     if (overwriteInPlace(*this, event))
         return;
     TInputLine::handleEvent(event);
@@ -344,8 +363,10 @@ void SignedInputLine::handleEvent(TEvent& event)
         // A sign or a blank only where a number may start: at the start of
         // the text or after a blank.
         bool atStart = curPos == 0 || data[curPos - 1] == ' ';
-        if (!isDigit(c) && !((c == '-' || c == ' ') && atStart))
+        if (!isDigit(c) && !((c == '-' || c == ' ') && atStart)) {
+            refuse(event, c == '-' || c == ' ' ? "can only come before the number" : "is not a digit");
             return;
+        }
     }
     if (overwriteInPlace(*this, event))
         return;

@@ -11,7 +11,8 @@
 // Key filter, for printable ASCII characters only (control keys and codes
 // 0x80..0xFF pass untouched): hex digits; decimal digits; in the signed line
 // also "-" and blank, but only at the start of the text or after a blank. A
-// refused character is left uncleared for the rest of the window.
+// refused character is left uncleared for the rest of the window; if nothing
+// else takes it, the status line says why ("'o' is not a hex digit").
 //
 // Commits. Leaving the line (the hex line on losing sfSelected, the decimal
 // lines on their cmReleasedFocus) reads the text; a good number is stored and
@@ -54,6 +55,10 @@ public:
     virtual void showValue() = 0;
     virtual int parseText() = 0;   // 1: text read into value; 0: not a number, value unchanged
     void commit();
+    // The text as a number of the line's base, however large (up to nine
+    // digits): for saying what is wrong with a value out of the type's range.
+    bool readAnyNumber(long long& out) const;
+    virtual int numberBase() const { return 10; }
 
     T value;
     ushort command;
@@ -77,6 +82,7 @@ public:
     void setState(ushort aState, Boolean enable) override;
     void showValue() override;
     int parseText() override;
+    int numberBase() const override { return 16; }
 };
 
 class UnsignedInputLine : public NumericInputLine<std::uint16_t> {

@@ -404,13 +404,10 @@ TEST_F(SettingsWindowTest, AListHiddenWhileSelectedTakesItsEditorOut)
     delete win;
 }
 
-TEST_F(SettingsWindowTest, AReportReplacesTheListAndARepeatedOneRedrawsNothing)
+TEST_F(SettingsWindowTest, AReportReplacesTheListUnlessTheOperatorChangedItAndARepeatedOneRedrawsNothing)
 {
-    selectList();
-    type("87\r");
-    keys({kbEsc});  // the editor covers part of the coder's list
     reportList({1, 2, 3});
-    EXPECT_EQ(codes(list()), (Codes{1, 2, 3})) << "the operator's unsent list is replaced";
+    EXPECT_EQ(codes(list()), (Codes{1, 2, 3}));
     EXPECT_EQ(codes(win->coderAfList), (Codes{1, 2, 3}));
 
     // Mark a cell of each list on the screen: a redraw would paint it over.
@@ -424,10 +421,14 @@ TEST_F(SettingsWindowTest, AReportReplacesTheListAndARepeatedOneRedrawsNothing)
     EXPECT_EQ(afCell(0), padded("1", 6));
     EXPECT_EQ(coderCell(0), padded("1", 6));
 
+    // The operator's change, not sent yet, stays; the coder's list shows
+    // the report.
+    selectList();
+    type("87\r");
+    keys({kbEsc});  // the editor covers part of the coder's list
     reportList({});
-    EXPECT_EQ(list()->range, 1);
+    EXPECT_EQ(codes(list()), (Codes{87, 1, 2, 4}));
     EXPECT_EQ(win->coderAfList->range, 1);
-    EXPECT_EQ(afCell(0), padded("", 6));
     EXPECT_EQ(coderCell(0), padded("", 6));
 }
 

@@ -116,7 +116,8 @@ TEST_F(RadioTextTest, ReportsShowTheTextAndReplaceTheInput)
     EXPECT_EQ(readoutA(), sixtyFour);
     EXPECT_EQ(std::string(win->textAInput->data), sixtyFour);
 
-    // Operator's typing is replaced by a report that differs from it.
+    // The operator's typing, not sent yet, stays; the read-out shows the
+    // report.
     win->textBInput->select();
     be->pushKey(kbEnd);
     be->pushText(" TYPED");
@@ -129,7 +130,8 @@ TEST_F(RadioTextTest, ReportsShowTheTextAndReplaceTheInput)
     char weather[33] = {};
     std::memcpy(weather, padded("WEATHER", 32).c_str(), 32);
     reply(23, weather);
-    EXPECT_STREQ(win->textBInput->data, "WEATHER");
+    EXPECT_STREQ(win->textBInput->data, "NEWS TYPED");
+    EXPECT_EQ(readoutB().substr(0, 8), "WEATHER ");
 
     reply(27);
     EXPECT_EQ(flagReadout(), " B");

@@ -2,6 +2,7 @@
 // reports, and the frames that "~S~end" puts on the line, against the
 // program's own link to the simulated coder.
 #include "rdsctl/rdssettingswindow.h"
+#include "rdsctl/settingsinputs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -198,14 +199,21 @@ TEST_F(SettingsTest, SendTwiceBeforeTheTaskSendsGoesOutOnceWithTheNewestValues)
     EXPECT_TRUE(commandsIn(3).empty()) << "each once";
 }
 
+// A long list the coder can put on the air: 25 frequencies from `from` on,
+// then fillers, which it drops.
+Codes longList(std::size_t n, int from)
+{
+    Codes c(n, 205);
+    for (std::size_t i = 0; i < 25 && i < n; ++i)
+        c[i] = static_cast<std::uint8_t>(from + static_cast<int>(i));
+    return c;
+}
+
 TEST_F(SettingsTest, ASecondSendWhileTheListIsOnTheWireDoesNotTearIt)
 {
     connect();
-    Codes first(200), second(180);  // the second reaches past where the first frame stands
-    for (std::size_t i = 0; i < first.size(); ++i)
-        first[i] = static_cast<std::uint8_t>(1 + i);
-    for (std::size_t i = 0; i < second.size(); ++i)
-        second[i] = static_cast<std::uint8_t>(204 - i);
+    // The second reaches past where the first frame stands.
+    const Codes first = longList(200, 1), second = longList(180, 100);
     AfListData d = afList(first);
     win->afList->setData(&d);
     send();
@@ -231,9 +239,7 @@ TEST_F(SettingsTest, ASecondSendWhileTheListIsOnTheWireDoesNotTearIt)
 TEST_F(SettingsTest, AListOf1024CodesGoesOutAndComesBackWhole)
 {
     connect();
-    Codes full(1024);
-    for (std::size_t i = 0; i < full.size(); ++i)
-        full[i] = static_cast<std::uint8_t>(i % 256);
+    const Codes full = longList(1024, 7);
     AfListData d = afList(full);
     win->afList->setData(&d);
     send();

@@ -15,6 +15,7 @@
 #include "rdsctl/aflistdata.h"
 #include "rdsctl/aflistview.h"
 #include "rdsctl/rdssettingswindow.h"
+#include "rdsctl/settingsinputs.h"
 #include "tests/tv/tvfixture.h"
 #include "tv/tbutton.h"
 #include "tv/tkeys.h"

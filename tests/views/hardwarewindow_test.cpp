@@ -13,6 +13,7 @@
 #include "link/commnotice.h"
 #include "link/commtask.h"
 #include "tests/views/windowlink.h"
+#include "views/shellparts.h"
 #include "tv/backends/memorybackend.h"
 #include "tv/tdesktop.h"
 #include "tv/tkeys.h"
@@ -22,10 +23,12 @@
 
 namespace {
 
-// An application whose idle time runs the link, as the programs' do.
+// An application whose idle time runs the link, as the programs' do, with
+// the programs' status line.
 class LinkApp : public TApplication {
 public:
-    LinkApp() : TProgInit(&TApplication::initStatusLine, &TApplication::initMenuBar, &TApplication::initDeskTop) {}
+    LinkApp() : TProgInit(&LinkApp::initStatusLine, &TApplication::initMenuBar, &TApplication::initDeskTop) {}
+    static TStatusLine* initStatusLine(TRect r) { return shellStatusLine(r, {}); }
     void idle() override
     {
         TProgram::idle();
@@ -177,7 +180,10 @@ TEST_F(HardwareTest, SendConvertsDegreesToPhaseWords)
         const char* typed;
         std::uint16_t word;
     };
-    static const Case cases[] = {{"90", 1815}, {"0", 1760}, {"-90", 1705}, {"180", 1870}, {"-1", 1759}};
+    // Rounded to the nearest word (0.611 words a degree): 45 degrees are
+    // 27.5 words, 1 degree 0.6.
+    static const Case cases[] = {{"90", 1815},  {"0", 1760},   {"-90", 1705}, {"180", 1870}, {"-1", 1759},
+                                 {"45", 1788},  {"1", 1761},   {"-45", 1733}, {"998", 2370}, {"-998", 1150}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         be->pushKey(kbAltH);    // the phase input
@@ -208,33 +214,83 @@ TEST_F(HardwareTest, Amp512StepsFromTheStartValueAndWraps)
 
 TEST_F(HardwareTest, PhaseStepsAlternateAndShareTheirLastStep)
 {
-    connect();
+    connect([](CoderState& s) { s.phase = 1760; });
     struct Step {
         int x;                 // the button's column: "Phase 90" or "Phase 180"
         std::uint16_t word;
         std::int16_t degrees;  // the phase input afterwards
     };
-    // Before any Send the base is 0: the step itself goes out as the word.
-    static const Step beforeSend[] = {{3, 55, -2790}, {3, 0, -2880}};
-    // After a Send of 0 degrees: +90, -90, +90, then Phase 180 steps +110
-    // (its last step was not 110) and then -110.
-    static const Step afterSend[] = {{3, 1815, 90}, {3, 1760, 0}, {3, 1815, 90}, {16, 1925, 270}, {16, 1815, 90}};
+    // Before any Send the base is the coder's reported phase, 0 degrees:
+    // +90, -90, +90, then Phase 180 steps +110 (its last step was not 110)
+    // and then -110.
+    static const Step steps[] = {{3, 1815, 90}, {3, 1760, 0}, {3, 1815, 90}, {16, 1925, 270}, {16, 1815, 90}};
     auto press = [&](const Step& s) {
         SCOPED_TRACE(testing::Message() << "to phase word " << s.word);
         click(s.x, 6);
         EXPECT_EQ(commands(1), std::vector<Bytes>{phaseFrame(s.word)});
         EXPECT_EQ(win->phaseInput->value, s.degrees);
     };
-    for (const Step& s : beforeSend)
+    for (const Step& s : steps)
         press(s);
-    EXPECT_EQ(row(1, 34, 6), " -288\x10") << "a value wider than the typing limit is shown whole, scrolling";
+    // After a Send the base is the word sent.
     be->pushKey(kbAltH);
     be->pushKey(kbCtrlY);
-    be->pushText("0");
+    be->pushText("-10");
     be->pushKey(kbEnter);
-    EXPECT_EQ(commands(2).at(1), phaseFrame(1760));
-    for (const Step& s : afterSend)
-        press(s);
+    EXPECT_EQ(commands(2).at(1), phaseFrame(1754));
+    press({16, 1864, 170});   // Phase 180 again: +110, its last step was -110
+}
+
+TEST_F(HardwareTest, ValuesTheCoderCannotTakeAreRefusedAndNothingGoesOut)
+{
+    connect([](CoderState& s) { s.amplitude = 4095; s.phase = 1760 + 600; });   // 981.8 degrees
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* said;
+    };
+    auto typeInto = [this](ushort hotKey, const char* text) {
+        return [this, hotKey, text] {
+            be->pushKey(hotKey);
+            be->pushKey(kbCtrlY);
+            be->pushText(text);
+            be->pushKey(kbEnter);
+        };
+    };
+    const Case cases[] = {
+        {"a phase step past the range", [this] { click(3, 6); }, "Phase step to 1072: beyond 998 degrees either way"},
+        {"a phase beyond the coder's range", typeInto(kbAltH, "999"), "Phase 999: at most 998"},
+        // "4095" still in the line after Send, and "2" typed after it.
+        {"an amplitude one digit too long",
+         [this] { be->pushKey(kbAltA); be->pushKey(kbEnd); be->pushText("2"); be->pushKey(kbEnter); },
+         "Amplitude 40952: at most 4095"},
+        {"an amplitude beyond a word", typeInto(kbAltA, "99999"), "Amplitude 99999: at most 4095"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        ASSERT_TRUE(link->runCycles(*app, 3));
+        EXPECT_TRUE(link->takeCommands().empty());
+        EXPECT_NE(row(23, 0, 80).find(c.said), std::string::npos) << row(23, 0, 80);
+    }
+    EXPECT_EQ(win->current, win->amplitudeInput) << "the refused value's line has the focus";
+    EXPECT_EQ(std::string(win->amplitudeInput->data), "99999") << "and keeps its text";
+    EXPECT_EQ(std::string(win->phaseInput->data), "999");
+}
+
+TEST_F(HardwareTest, APhaseStepBeforeTheCoderReportedItsPhaseIsRefused)
+{
+    click(3, 6);
+    std::string status;
+    be->onDrained = [&](TMemoryBackend& m) {
+        status = row(23, 0, 80);
+        m.onDrained = nullptr;
+        m.pushKey(kbAltX);
+    };
+    app->run();
+    EXPECT_EQ(commTask.queueHead(), nullptr);
+    EXPECT_EQ(win->lastStep, 0);
+    EXPECT_NE(status.find("Phase step: the coder has not reported its phase yet"), std::string::npos) << status;
 }
 
 TEST_F(HardwareTest, TestButtonsQueueOneRequestThatSendsTheLatestCode)
@@ -303,16 +359,16 @@ TEST_F(HardwareTest, AReportOlderThanAQueuedStepLeavesTheStepAlone)
     click(33, 6);   // "Amp 512"
     EXPECT_EQ(commands(1), std::vector<Bytes>{amplitudeFrame(3512)});
     click(33, 6);
-    click(3, 6);    // "Phase 90": 55, -2790 degrees
+    click(3, 6);    // "Phase 90" from the coder's 0 degrees
     // The amplitude request, queued again while its frame was out, goes
     // after the phase request.
-    EXPECT_EQ(commands(2), (std::vector<Bytes>{phaseFrame(55), amplitudeFrame(4024)}));
-    EXPECT_EQ(win->phaseInput->value, -2790);
+    EXPECT_EQ(commands(2), (std::vector<Bytes>{phaseFrame(1815), amplitudeFrame(4024)}));
+    EXPECT_EQ(win->phaseInput->value, 90);
     ASSERT_TRUE(link->runCycles(*app, 2));
     EXPECT_EQ(win->amplitudeValue, 4024);
     EXPECT_EQ(row(1, 20, 4), "4024");
-    EXPECT_EQ(row(1, 41, 6), "!!!   ") << "the coder reports phase word 55, out of range";
-    EXPECT_EQ(win->phaseInput->value, -2790);
+    EXPECT_EQ(row(1, 41, 6), "90.0  ");
+    EXPECT_EQ(win->phaseInput->value, 90);
 }
 
 TEST_F(HardwareTest, ReportedAmplitudeAndPhase)

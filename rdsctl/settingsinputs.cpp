@@ -1,0 +1,88 @@
+#include "rdsctl/settingsinputs.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "views/textoutview.h"
+
+namespace {
+
+// Runs the line's own handling; true when its text changed.
+template <class Line>
+bool textChangedBy(Line& line, TEvent& event)
+{
+    const std::string before = line.data;
+    line.Line::handleEvent(event);
+    return before != line.data;
+}
+
+}  // namespace
+
+std::string utcOffsetText(long long halfHours)
+{
+    if (halfHours < LtdInputLine::minHalfHours || halfHours > LtdInputLine::maxHalfHours)
+        return "";
+    const long long minutes = (halfHours < 0 ? -halfHours : halfHours) * 30;
+    char text[16];
+    std::snprintf(text, sizeof text, "UTC%c%lld:%02lld", halfHours < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return text;
+}
+
+PiInputLine::PiInputLine(short x, short y) : HexInputLine(x, y, 5, 0, 0, 4) {}
+
+void PiInputLine::handleEvent(TEvent& event)
+{
+    if (textChangedBy<HexInputLine>(*this, event))
+        hintChanged();
+}
+
+std::string PiInputLine::liveHint()
+{
+    long long n = 0;
+    if (!readAnyNumber(n) || n > 0xFFFF)
+        return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "Goes out as PI %04llX", n);
+    return text;
+}
+
+LtdInputLine::LtdInputLine(short x, short y) : SignedInputLine(x, y, 4, 0, 0, 3) {}
+
+void LtdInputLine::handleEvent(TEvent& event)
+{
+    if (textChangedBy<SignedInputLine>(*this, event)) {
+        showMeaning();
+        hintChanged();
+    }
+}
+
+void LtdInputLine::setState(ushort aState, Boolean enable)
+{
+    SignedInputLine::setState(aState, enable);
+    // A commit on leaving may have put the value's text back.
+    if ((aState & sfFocused) != 0)
+        showMeaning();
+}
+
+std::string LtdInputLine::liveHint()
+{
+    long long n = 0;
+    if (!readAnyNumber(n))
+        return "";
+    const std::string utc = utcOffsetText(n);
+    if (utc.empty())
+        return "In half hours: -24 (UTC-12:00) to 28 (UTC+14:00)";
+    return std::to_string(n) + " half hours: " + utc + " goes out";
+}
+
+void LtdInputLine::showMeaning()
+{
+    if (meaning == nullptr)
+        return;
+    long long n = 0;
+    if (readAnyNumber(n)) {
+        const std::string utc = utcOffsetText(n);
+        *meaning << (utc.empty() ? "out of range" : "= " + utc);
+    }
+    meaning->update();
+}
