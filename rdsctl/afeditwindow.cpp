@@ -99,7 +99,16 @@ void AfEditWindow::draw()
     char text[81];
     FixedOutBuf buf(text, sizeof text - 1);
     std::ostream os(&buf);
-    writeEntered(os, entered, enteredKind == afLfMfEntry ? std::int16_t{250} : context);
+    // A frequency typed shows as typed: an LF/MF one as the kHz it goes in
+    // as, an FM one in MHz even where the list would take its code as kHz
+    // (it does not go in there).
+    constexpr std::int16_t lfMf = 250;
+    std::int16_t shownContext = context;
+    if (enteredKind == afLfMfEntry)
+        shownContext = lfMf;
+    else if (enteredKind == afVhfEntry && context == lfMf)
+        shownContext = -1;
+    writeEntered(os, entered, shownContext);
     text[buf.count()] = '\0';
     writeStr(2, 3, "Entered:", 6);
     writeStr(11, 3, text, 30);

@@ -247,7 +247,9 @@ void offerItem(AfListView* list, AfEditWindow* window, short index)
         const std::int16_t context = index == 0 ? std::int16_t{-1} : std::int16_t{list->codes[index - 1]};
         deliverEvent(window, evBroadcast, cmAfCode, afCodeInfo(list->codes[index], context));
     } else {
-        deliverEvent(list->editor, evBroadcast, cmAfCode, afCodeInfo(afNoCode, afKeepContext));
+        // The empty slot: what is typed there goes in after the last code.
+        const std::int16_t context = list->count == 0 ? std::int16_t{-1} : std::int16_t{list->codes[list->count - 1]};
+        deliverEvent(list->editor, evBroadcast, cmAfCode, afCodeInfo(afNoCode, context));
     }
 }
 

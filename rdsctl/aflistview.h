@@ -65,7 +65,8 @@ private:
 };
 
 // Offers list's item index to window: its code with the code before it as
-// context, or none for the empty slot. Nothing when window is null.
+// context, or none for the empty slot with the last code as context (what is
+// typed there goes in after it). Nothing when window is null.
 void offerItem(AfListView* list, AfEditWindow* window, short index);
 
 class CoderAfListView : public AfListView {

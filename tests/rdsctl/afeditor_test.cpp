@@ -93,6 +93,73 @@ TEST_F(SettingsWindowTest, TheEnteredLineNamesTheCodeOnOffer)
     }
 }
 
+TEST_F(SettingsWindowTest, FrequenciesGoInAsTheirCodes)
+{
+    struct Case {
+        const char* name;
+        Codes before;          // the list, with the focus on its empty slot
+        const char* typed;     // then Enter
+        std::string shown;     // the "Entered:" line before Enter
+        Codes after;
+    };
+    const Case cases[] = {
+        {"an FM frequency", {}, "89.3", " 18" + bar + "89.3MHz" + bar + "18 0x12 ", {18}},
+        {"an LF/MF frequency, with its LF/MF code", {18}, "531k", " 16" + bar + "531kHz" + bar + "16 0x10 ",
+         {18, 250, 16}},
+        {"an LF/MF frequency after an LF/MF code", {250}, "549K", " 18" + bar + "549kHz" + bar + "18 0x12 ",
+         {250, 18}},
+        {"an FM frequency never after LF/MF", {250}, "89.3", " 18" + bar + "89.3MHz" + bar + "18 0x12 ", {250}},
+        {"a code as before", {}, "89", " 89" + bar + "96.4MHz" + bar + "89 0x59 ", {89}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reportList(c.before);
+        selectList();
+        list()->focusItem(static_cast<short>(list()->count));   // the empty slot
+        type(c.typed);
+        EXPECT_EQ(entered(), padded(c.shown, 28));
+        keys({kbEnter});
+        EXPECT_EQ(codes(list()), c.after);
+        // A fresh window for the next case: the operator's edits hold the
+        // next report off.
+        keys({kbEsc});
+        app->deskTop->remove(win);
+        delete win;
+        win = new RdsSettingsWindow;
+        app->deskTop->insert(win);
+    }
+}
+
+TEST_F(SettingsWindowTest, AFrequencyOffTheRasterIsRefusedAsTyped)
+{
+    selectList();
+    type("200");
+    type("k");   // 200 kHz is none: 198 and 207 are
+    EXPECT_EQ(entryText(), "200") << "the text before the key comes back";
+    EXPECT_EQ(editor()->entered, 200) << "as the code it is";
+    type("5");
+    EXPECT_EQ(entryText(), "5") << "the text came back selected whole";
+    keys({kbBack, kbBack, kbBack});
+    type("87.5");
+    EXPECT_EQ(entryText(), "87.");
+    EXPECT_TRUE(gray("~I~nsert"));
+}
+
+TEST_F(SettingsWindowTest, ReplaceTakesAnLfMfFrequencyOnlyAfterLfMf)
+{
+    reportList({18, 250, 16});
+    selectList();
+    list()->focusItem(0);    // on 18: not after LF/MF
+    type("549k");
+    keys({kbAltR});
+    EXPECT_EQ(codes(list()), (Codes{18, 250, 16}));
+    list()->focusItem(2);    // on 16, after LF/MF
+    keys({kbBack, kbBack});
+    type("549k");
+    keys({kbAltR});
+    EXPECT_EQ(codes(list()), (Codes{18, 250, 18}));
+}
+
 TEST_F(SettingsWindowTest, NumOffersTheCountOfTheNumberEntered)
 {
     struct Case {

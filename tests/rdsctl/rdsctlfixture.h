@@ -56,6 +56,22 @@ protected:
             setUp(link->coder().state());
         ASSERT_TRUE(link->settle(*app));
     }
+    // The coder reports these items in every cycle, as some coders do.
+    void reportEveryCycle(std::vector<Report> items)
+    {
+        link->onBroadcast = [this, items](std::uint16_t command, void*) {
+            if (command == cmCommState)
+                for (Report r : items)
+                    link->coder().markChanged(r);
+        };
+    }
+    void reportAllEveryCycle()
+    {
+        std::vector<Report> all;
+        for (std::size_t i = 0; i < reportCount; ++i)
+            all.push_back(static_cast<Report>(i));
+        reportEveryCycle(all);
+    }
     // Runs until n more command frames have gone out; returns them.
     std::vector<Bytes> commands(std::size_t n)
     {

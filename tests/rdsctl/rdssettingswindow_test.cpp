@@ -58,6 +58,8 @@ protected:
     std::string diIndicator(int i) { return shown(28, 2 + i, 3); }
     // Item i's text in the coder's list (rows 8..11, 8 cells a column).
     std::string coderCell(int i) { return shown(12 + 8 * (i / 4), 8 + i % 4, 6); }
+    std::string statusLine() { return text(0, 24, 80); }
+    bool says(const std::string& what) { return statusLine().find(what) != std::string::npos; }
     void send() { message(win, evCommand, cmSend, nullptr); }
     void reportList(const Codes& codes)
     {
@@ -247,6 +249,98 @@ TEST_F(SettingsTest, AListOf1024CodesGoesOutAndComesBackWhole)
     ASSERT_TRUE(link->run(*app, [&] { return win->coderAfList->count == 1024; }));
     EXPECT_EQ(codesOf(win->coderAfList), full);
     EXPECT_EQ(win->coderAfList->range, 1024) << "a full list has no empty slot";
+}
+
+// Acceptance: a PI sent while the line is down, then Send pressed again
+// and again once it is back (as an operator who saw "No response" does):
+// the coder's reports of its old PI, which come first after the outage,
+// never take the input back, and the new PI reaches the coder.
+TEST_F(SettingsTest, APiSentDuringAnOutageReachesTheCoderWhateverItReportsMeanwhile)
+{
+    connect();
+    EXPECT_EQ(piReadout(), "d3a1");
+    link->coder().faults().setRate(Fault::silence, 1.0);
+    ASSERT_TRUE(link->runCycles(*app, 3));
+    be->pushKey(kbAltI);
+    be->pushKey(kbCtrlY);
+    be->pushText("1234");
+    be->pushKey(kbAltS);
+    ASSERT_TRUE(link->runCycles(*app, 3));
+    link->coder().faults().clear();
+    std::vector<Bytes> got;
+    for (int i = 0; i < 40; ++i) {
+        be->pushKey(kbAltS);
+        const std::int64_t until = link->clock().now() + 50'000'000;
+        ASSERT_TRUE(link->run(*app, [&] { return link->clock().now() >= until; }));
+        for (Bytes& c : link->takeCommands())
+            got.push_back(std::move(c));
+    }
+    EXPECT_EQ(std::count(got.begin(), got.end(), bytes({0x00, 0x03, 0xD3, 0xA1})), 0);
+    EXPECT_GE(std::count(got.begin(), got.end(), bytes({0x00, 0x03, 0x12, 0x34})), 1);
+    ASSERT_TRUE(link->runCycles(*app, 3));
+    EXPECT_EQ(piReadout(), "1234");
+    EXPECT_STREQ(win->piInput->data, "1234");
+    EXPECT_EQ(link->coder().state().pi, 0x1234);
+}
+
+TEST_F(SettingsTest, ValuesTheCoderCannotCarryAreRefusedAndNothingGoesOut)
+{
+    connect();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"LTD 99", [this] { be->pushKey(kbCtrlY); clickAt(59, 5); be->pushKey(kbCtrlY); be->pushText("99"); },
+         "Local time difference 99: at most 28"},
+        {"LTD -25", [this] { clickAt(59, 5); be->pushKey(kbCtrlY); be->pushText("-25"); },
+         "Local time difference -25: at least -24"},
+        {"AF code 206", [this] { clickAt(59, 5); be->pushKey(kbCtrlY); be->pushText("2");
+                                 be->pushKey(kbAltF); be->pushText("18\r206\r"); },
+         "AF list, item 2: code 206 is no AF code"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        be->pushKey(kbAltS);
+        EXPECT_TRUE(commandsIn(3).empty());
+        EXPECT_TRUE(says(c.said)) << statusLine();
+    }
+}
+
+TEST_F(SettingsTest, ThePiInputSaysWhatGoesOutAndWhatItRefuses)
+{
+    connect();
+    be->pushKey(kbAltI);
+    be->pushKey(kbCtrlY);
+    be->pushText("c2o");
+    ASSERT_TRUE(link->runCycles(*app, 1));
+    EXPECT_TRUE(says("'o' is not a hex digit")) << statusLine();
+    be->pushText("1");
+    // The message stays for its few seconds; then the hint tells.
+    ASSERT_TRUE(link->run(*app, [&] { return says("Goes out as PI 0C21"); }));
+    EXPECT_STREQ(win->piInput->data, "c21");
+    // A hot letter that a button takes is no refusal: 's' presses Send.
+    be->pushText("s");
+    EXPECT_EQ(commands(5).at(0), bytes({0x00, 0x03, 0x0C, 0x21}));
+    EXPECT_FALSE(says("'s'")) << statusLine();
+}
+
+TEST_F(SettingsTest, TheLocalTimeDifferenceShowsWhatItMeans)
+{
+    connect([](CoderState& s) { s.localTime = 2; });
+    EXPECT_EQ(shown(58, 4, 16), "= UTC+1:00      ");
+    clickAt(59, 5);
+    be->pushKey(kbCtrlY);
+    be->pushText("-9");
+    ASSERT_TRUE(link->runCycles(*app, 1));
+    EXPECT_EQ(shown(58, 4, 16), "= UTC-4:30      ");
+    EXPECT_TRUE(says("-9 half hours: UTC-4:30 goes out")) << statusLine();
+    be->pushText("9");
+    ASSERT_TRUE(link->runCycles(*app, 1));
+    EXPECT_EQ(shown(58, 4, 16), "out of range    ");
+    EXPECT_TRUE(says("In half hours: -24 (UTC-12:00) to 28 (UTC+14:00)")) << statusLine();
 }
 
 }  // namespace

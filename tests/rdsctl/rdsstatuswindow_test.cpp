@@ -36,16 +36,6 @@ protected:
     void clickSpeech() { click(16, 14); }
     void clickMusic() { click(5, 14); }
 
-    // The coder reports these items in every cycle, as some coders do.
-    void reportEveryCycle(std::initializer_list<Report> items)
-    {
-        std::vector<Report> all(items);
-        link->onBroadcast = [this, all](std::uint16_t command, void*) {
-            if (command == cmCommState)
-                for (Report r : all)
-                    link->coder().markChanged(r);
-        };
-    }
     // Each key, then everyNs of the link's time.
     void typeAtPace(const std::vector<ushort>& keys, std::int64_t everyNs)
     {

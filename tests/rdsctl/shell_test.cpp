@@ -13,9 +13,11 @@
 #include "link/commnotice.h"
 #include "link/serialport.h"
 #include "pc/hostline.h"
+#include "pc/pc.h"
 #include "pc/platform.h"
 #include "pc/testclock.h"
 #include "rdsctl/commands.h"
+#include "views/statusnotes.h"
 #include "rdsctl/rdscontrolapp.h"
 #include "tv/backends/memorybackend.h"
 #include "tv/tdesktop.h"
@@ -316,6 +318,45 @@ TEST_F(ShellTest, StatusLineSaysWhyTheLineIsSilentUntilTheDeviceOpens)
         ::close(master);
     ::unlink(path.c_str());
     ::rmdir(dir.c_str());
+}
+
+TEST_F(ShellTest, TheCodersSilenceShowsWithAMenuOpenAndAMessageStandsForItsFewSeconds)
+{
+    CommNotice silent{coderSilent, nullptr}, answers{coderAnswers, nullptr};
+    message(app.get(), evBroadcast, cmCommHealth, &silent);
+    const std::string said = "Amplitude 40952: at most 4095";
+    std::string inMenu, withMessage, later;
+    std::int32_t messageAt = 0;
+    int step = 0;
+    be->pushKey(kbF10);
+    be->onDrained = [&](TMemoryBackend& m) {
+        const std::string status = rtrim(line(24));
+        switch (step++) {
+        case 0:
+            inMenu = status;
+            m.pushKey(kbEsc);
+            break;
+        case 1:
+            statusMessage(said);
+            messageAt = pc::ticks();
+            withMessage = rtrim(line(24));
+            break;
+        default:
+            // The link's cycles come and go meanwhile (no coder answers).
+            if (pc::ticks() - messageAt > messageTicks + 20) {
+                later = status;
+                m.onDrained = nullptr;
+                m.pushKey(kbAltX);
+            }
+            break;
+        }
+    };
+    app->run();
+    message(app.get(), evBroadcast, cmCommHealth, &answers);
+    EXPECT_TRUE(inMenu.ends_with(" No answer from the coder")) << inMenu;
+    EXPECT_NE(inMenu.find("System menu"), std::string::npos) << inMenu;
+    EXPECT_NE(withMessage.find(" \xB3 " + said), std::string::npos) << withMessage;
+    EXPECT_EQ(later.find(said), std::string::npos) << later;
 }
 
 TEST_F(ShellTest, ActiveWindowGivesItsHint)

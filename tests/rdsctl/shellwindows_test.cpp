@@ -192,4 +192,44 @@ TEST_F(ShellWindowsTest, AllWindowsShowTheCodersValuesOnceTheLinkRuns)
     EXPECT_TRUE(link->takeCommands().empty()) << "reports alone send nothing";
 }
 
+// The coder stops answering (the cable pulled): within a second the status
+// line says so from every window, and every read-out
+// turns gray; when the coder answers again the mark goes, and each read-out
+// turns back as the coder reports its value again.
+TEST_F(ShellWindowsTest, ADeadLinkShowsFromEveryWindowAndReadOutsAreMarkedUntilConfirmed)
+{
+    connect();
+    const TPoint piReadout{52, 4}, ptyReadout{19, 3}, taIndicator{29, 16};
+    auto attr = [this](TPoint p) {
+        TScreen::flush();
+        return TScreen::cell(p.x, p.y)->attr;
+    };
+    show(cmShowSettings);
+    const uchar confirmed = attr(piReadout);
+    EXPECT_EQ(statusLine().find("No answer"), std::string::npos);
+
+    const std::int64_t pulled = link->clock().now();
+    link->coder().faults().setRate(Fault::silence, 1.0);
+    ASSERT_TRUE(link->run(*app, [&] { return statusLine().find("No answer from the coder") != std::string::npos; }));
+    EXPECT_LT(link->clock().now() - pulled, 1'000'000'000) << "within a second";
+    EXPECT_TRUE(statusLine().ends_with(" No answer from the coder ")) << statusLine();
+    EXPECT_NE(attr(piReadout), confirmed) << "the PI read-out is marked";
+    for (ushort w : {ushort(cmShowStatus), ushort(cmShowHardware), ushort(cmShowComm)}) {
+        show(w);
+        EXPECT_TRUE(statusLine().ends_with(" No answer from the coder ")) << w;
+    }
+    show(cmShowStatus);
+    EXPECT_NE(attr(ptyReadout), confirmed);
+    EXPECT_NE(attr(taIndicator), confirmed);
+
+    link->coder().faults().clear();
+    ASSERT_TRUE(link->run(*app, [&] { return statusLine().find("No answer") == std::string::npos; }));
+    // The coder's full report after the outage confirms what it reports.
+    ASSERT_TRUE(link->runCycles(*app, 2));
+    EXPECT_EQ(attr(ptyReadout), confirmed);
+    EXPECT_EQ(attr(taIndicator), confirmed);
+    show(cmShowSettings);
+    EXPECT_EQ(attr(piReadout), confirmed);
+}
+
 }  // namespace
