@@ -177,4 +177,16 @@ TEST(ReceiverTextTest, ShowsEveryFieldOnItsLine)
     EXPECT_EQ(rds::receiverChanges(ReceiverView{}, rx.view()).front(), "PI D3C1");
 }
 
+// What the operator typed, read back: the RDS table's bytes as UTF-8.
+TEST(ReceiverTextTest, ShowsTheRdsTableAsUnicode)
+{
+    ReceiverView v;
+    v.ps = "K\x97ln  \x0D ";
+    v.radioText = "Gr\x99\x8D" "e aus K\x97ln \xD1\xD7\xD9 \x82";
+    const std::vector<std::string> lines = rds::receiverLines(v, {});
+    EXPECT_EQ(lines[1], "PS    [Köln  . ]");
+    EXPECT_EQ(lines[2], "RT    [Grüße aus Köln ÄÖÜ é]");
+    EXPECT_EQ(rds::receiverChanges(ReceiverView{}, v)[1], "RT Grüße aus Köln ÄÖÜ é");
+}
+
 }  // namespace
