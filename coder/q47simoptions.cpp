@@ -97,7 +97,10 @@ const char* q47simUsage()
            "  --stats FILE        keep FILE up to date with the coder's counters (polls,\n"
            "                      polls per link state, commands, bad frames, silence,\n"
            "                      each fault, exchanges with a fault, and the recoveries\n"
-           "                      after the faults were switched off)\n"
+           "                      after the faults were switched off), what it changed\n"
+           "                      on the way to the air (a clock not set, clamps, cut\n"
+           "                      AFs, characters the RDS table lacks) and each output's\n"
+           "                      dropped bytes and failure\n"
            "  --commands FILE     write the payload of every command frame the coder\n"
            "                      acknowledges to FILE, one line of hex bytes each\n"
            "  --groups PATH       write the RDS groups on the air as text, one group a\n"
@@ -123,8 +126,8 @@ const char* q47simUsage()
            "Signals: SIGUSR1 switches silence on and off (the cable pulled and plugged\n"
            "back); SIGUSR2 switches the --fault faults off and on again; SIGTERM,\n"
            "SIGINT and SIGHUP end it cleanly.\n"
-           "Exit status: 0 after a signal, 1 when the pty or the link cannot be made,\n"
-           "2 for a wrong option.\n";
+           "Exit status: 0 after a signal, 1 when the pty, the link or an output cannot\n"
+           "be made, 2 for a wrong option.\n";
 }
 
 std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions& o)
