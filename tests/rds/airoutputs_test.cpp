@@ -151,6 +151,29 @@ TEST(AirOutputsTest, TheViewShowsAChangeAtOnceAndTheCountsFiveTimesASecond)
     EXPECT_EQ(draws(), before + 1);
 }
 
+// The coder's notes: a line of their own in the log as they change, and
+// below what the radio shows on the screen.
+TEST(AirOutputsTest, TheViewShowsTheCodersNotes)
+{
+    TempDir dir;
+    OutputFile log;
+    ASSERT_EQ(log.open(dir.file("log")), "");
+    ReceiverDisplay view(log, "test", false);
+    view.setNote("clock not set, no clock time on the air");
+    view.setNote("clock not set, no clock time on the air");
+    view.setNote("");
+    log.flush();
+    EXPECT_EQ(slurp(dir.file("log")), "CODER clock not set, no clock time on the air\nCODER no notes\n");
+
+    OutputFile screen;
+    ASSERT_EQ(screen.open(dir.file("screen")), "");
+    ReceiverDisplay shown(screen, "test", true);
+    shown.setNote("TA on with TP off");
+    shown.refresh(0);
+    screen.flush();
+    EXPECT_NE(slurp(dir.file("screen")).find("incomplete 0\x1b[K\r\nCoder TA on with TP off\x1b[K\r\n"), std::string::npos);
+}
+
 TEST(AirOutputsTest, AnOutputThatCannotBeOpenedIsNamed)
 {
     Q47SimOptions o;
