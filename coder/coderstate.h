@@ -116,6 +116,9 @@ struct CoderState {
     bool dspRunning = true;
     bool externalSync = false;
     CoderClock clock;
+    // Whether the PC has set the clock since the coder started: until then
+    // it runs from the factory's 2000-01-01 and no clock time goes on the air.
+    bool clockSet = false;
 
     // Q47VRT2: the scheduled PS texts, NUL-terminated one after another, as
     // the PC sent them (item 7, at most 2048 bytes), and the words reported

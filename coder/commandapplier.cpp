@@ -59,6 +59,7 @@ CommandOutcome extended(const std::vector<std::uint8_t>& p, CoderVariant variant
             return ignored;
         c.advance(0);  // the weekday follows from the date, whatever was sent
         state.clock = c;
+        state.clockSet = true;
         mark(changed, Report::status);
         return applied;
     }

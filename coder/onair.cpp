@@ -1,9 +1,12 @@
 #include "coder/onair.h"
 
-#include "rds/groupclock.h"
-#include "link/itemcodes.h"
+#include <algorithm>
 
-rds::RdsState rdsStateOf(const CoderState& s, CoderVariant variant, const CoderClock& clock)
+#include "link/itemcodes.h"
+#include "rds/groupclock.h"
+#include "rds/rdscharset.h"
+
+rds::RdsState rdsStateOf(const CoderState& s, const std::vector<PsName>& fields, const CoderClock& clock, int ns)
 {
     rds::RdsState r;
     r.pi = s.pi;
@@ -12,12 +15,17 @@ rds::RdsState rdsStateOf(const CoderState& s, CoderVariant variant, const CoderC
     r.ta = s.ta;
     r.music = s.music;
     r.di = s.di & 0x0F;
-    r.psFields = s.psSequence(variant);
+    r.psFields.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::copy(fields[i].begin(), fields[i].end(), r.psFields[i].begin());
+        rds::cp437ToRdsText(r.psFields[i].data(), r.psFields[i].size());
+    }
     r.psGroups = s.psGroups;
     r.afCodes = s.afCodes;
     r.radioText = s.abFlag ? s.textB : s.textA;
-    r.clockValid = clock.valid();
-    r.clock = {1900 + clock.year, clock.month + 1, clock.day, clock.hours, clock.minutes, clock.seconds};
+    rds::cp437ToRdsText(r.radioText);
+    r.clockValid = s.clockSet && clock.valid();
+    r.clock = {1900 + clock.year, clock.month + 1, clock.day, clock.hours, clock.minutes, clock.seconds, ns};
     r.localOffset = s.localTime;
     return r;
 }
@@ -64,16 +72,19 @@ bool OnAir::advance(std::uint64_t now, CoderState& state, CoderVariant variant, 
     while (nextGroupAt() <= now) {
         const std::uint64_t at = nextGroupAt();
         CoderClock clock = state.clock;
-        if (clock.valid() && at > secondAt)
+        int ns = 0;
+        if (clock.valid() && at > secondAt) {
             clock.advance(static_cast<std::uint32_t>((at - secondAt) / 1'000'000'000));
-        const rds::RdsState r = rdsStateOf(state, variant, clock);
+            ns = static_cast<int>((at - secondAt) % 1'000'000'000);
+        }
+        const std::vector<PsName> fields = state.psSequence(variant);
+        const rds::RdsState r = rdsStateOf(state, fields, clock, ns);
         const std::uint64_t index = encoder_.groupsSent();
         const rds::Group g = encoder_.next(r);
-        // The coder reports the field the encoder put on the air.
-        if (!r.psFields.empty()) {
-            const rds::PsField& field = r.psFields[encoder_.psIndex()];
-            PsName name;
-            std::copy(field.begin(), field.end(), name.begin());
+        // The coder reports the field the encoder put on the air, as the PC
+        // sent it.
+        if (!fields.empty()) {
+            const PsName& name = fields[encoder_.psIndex()];
             moved |= name != state.currentPs;
             state.currentPs = name;
             state.psIndex = encoder_.psIndex();
@@ -88,7 +99,7 @@ std::optional<std::uint64_t> OnAir::nextPsChangeAt(const CoderState& state, Code
 {
     if (!started_)
         return std::nullopt;
-    const long before = encoder_.groupsBeforePsChange(rdsStateOf(state, variant, state.clock));
+    const long before = encoder_.groupsBeforePsChange(rdsStateOf(state, state.psSequence(variant), state.clock, 0));
     if (before < 0)
         return std::nullopt;
     return startAt_ + rds::groupStartNs(encoder_.groupsSent() + static_cast<std::uint64_t>(before));

@@ -31,10 +31,13 @@ struct OnAirGroup {
     std::uint64_t index;         // its number in the coder's life
 };
 
-// The coder's state as RDS carries it, with the RTC as given. The local
-// time difference counts half hours (RDS's unit: 2 is UTC+1 h); the A/B
-// flag chooses the radiotext on the air.
-rds::RdsState rdsStateOf(const CoderState& s, CoderVariant variant, const CoderClock& clock);
+// The coder's state as RDS carries it, with the PS fields of its sequence
+// (CoderState::psSequence) and the RTC as given, nanosecond ns into its
+// second. The local time difference counts half hours (RDS's unit: 2 is
+// UTC+1 h); the A/B flag chooses the radiotext on the air. The texts go in
+// the RDS character table (rds/rdscharset.h); a clock the PC never set
+// sends no clock time.
+rds::RdsState rdsStateOf(const CoderState& s, const std::vector<PsName>& fields, const CoderClock& clock, int ns);
 // Amplitude, phase word, and the test codes 7, 8, 9 as Test00, Test11, Test01.
 rds::SignalSettings signalSettingsOf(const CoderState& s);
 

@@ -5,13 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 OutputFile::~OutputFile() { close(); }
 
-std::string OutputFile::open(const std::string& path)
+std::string OutputFile::open(const std::string& path, std::string label)
 {
     close();
+    label_ = std::move(label);
+    failure_.clear();
+    written_ = 0;
     if (path == "-") {
         fd_ = STDOUT_FILENO;
         own_ = false;
@@ -39,7 +44,7 @@ void OutputFile::write(const std::vector<std::uint8_t>& bytes)
 {
     if (fd_ < 0)
         return;
-    if (pending_.size() + bytes.size() > maxPending) {
+    if (!failure_.empty() || pending_.size() + bytes.size() > maxPending) {
         dropped_ += bytes.size();
         return;
     }
@@ -56,13 +61,16 @@ void OutputFile::flush()
         const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            written_ += static_cast<std::uint64_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN) {
-            // The reader went away (EPIPE) or the disk is full: nothing
-            // more can go; the coder itself goes on.
+            // The reader went away (EPIPE), the disk is full (ENOSPC) or the
+            // file at its size limit (EFBIG): nothing more can go; the coder
+            // itself goes on.
+            fail(errno);
             dropped_ += pending_.size() - done;
             done = pending_.size();
         }
@@ -71,12 +79,29 @@ void OutputFile::flush()
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
+void OutputFile::fail(int error)
+{
+    if (!failure_.empty())
+        return;
+    failure_ = std::string("write: ") + std::strerror(error);
+    if (!label_.empty())
+        std::fprintf(stderr, "%s: %s; what follows is dropped\n", label_.c_str(), failure_.c_str());
+}
+
 void OutputFile::rewriteStart(const std::vector<std::uint8_t>& bytes)
 {
     if (fd_ < 0 || !seekable_ || !pending_.empty())
         return;
     if (::pwrite(fd_, bytes.data(), bytes.size(), 0) < 0)
         return;  // the file keeps its "unknown length" header
+}
+
+void OutputFile::truncate(std::uint64_t size)
+{
+    if (fd_ < 0 || !seekable_ || !pending_.empty() || size >= written_)
+        return;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) == 0)
+        written_ = size;
 }
 
 void OutputFile::close()

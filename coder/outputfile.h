@@ -9,6 +9,13 @@
 // counted, as a receiver that cannot keep up misses groups. A regular file
 // is created or truncated.
 //
+// Failure: a write that fails for good (a full disk, a file-size limit,
+// /dev/full, a reader gone from a pipe) ends the output: what is pending and
+// all that follows is dropped and counted, nothing more is written, and the
+// failure is told once on standard error under the label given at open
+// (none: not told). written() stays the bytes the output really took, so
+// that a file's header can be made true to them.
+//
 // Ownership: the object owns the descriptor it opened (not standard
 // output, whose flags it restores when it finishes).
 #pragma once
@@ -26,8 +33,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();
 
-    // Returns "" or what failed ("open PATH: reason").
-    std::string open(const std::string& path);
+    // Returns "" or what failed ("open PATH: reason"). label names the
+    // output in the message of a failure ("q47sim: --mpx out.wav").
+    std::string open(const std::string& path, std::string label = {});
     bool isOpen() const { return fd_ >= 0; }
     bool seekable() const { return seekable_; }
     bool isTerminal() const { return terminal_; }
@@ -39,11 +47,19 @@ public:
     // Rewrites bytes at the file's start (a WAV header's sizes); only for a
     // seekable file, after a flush.
     void rewriteStart(const std::vector<std::uint8_t>& bytes);
+    // Cuts a seekable file to size bytes (a sample the disk took only in
+    // part), after a flush; written() follows.
+    void truncate(std::uint64_t size);
     void close();
 
     std::uint64_t dropped() const { return dropped_; }
+    std::uint64_t written() const { return written_; }
+    // Why the output failed for good ("write: File too large"); "" while it works.
+    const std::string& failure() const { return failure_; }
 
 private:
+    void fail(int error);
+
     int fd_ = -1;
     bool own_ = false;
     bool seekable_ = false;
@@ -51,4 +67,7 @@ private:
     int savedFlags_ = -1;
     std::vector<std::uint8_t> pending_;
     std::uint64_t dropped_ = 0;
+    std::uint64_t written_ = 0;
+    std::string label_;
+    std::string failure_;
 };

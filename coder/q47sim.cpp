@@ -39,7 +39,9 @@
 #include <string>
 #include <vector>
 
+#include "coder/airnotes.h"
 #include "coder/codermodel.h"
+#include "coder/outputfile.h"
 #include "coder/q47simair.h"
 #include "coder/q47simoptions.h"
 
@@ -144,12 +146,49 @@ void removeLink(const std::string& path, const std::string& target)
 }
 
 // One line of the --commands file: the payload in hex, "00 07 00 03 41 42 00".
-void logCommand(FILE* f, const std::vector<std::uint8_t>& payload)
+void logCommand(OutputFile& f, const std::vector<std::uint8_t>& payload)
 {
-    for (std::size_t i = 0; i < payload.size(); ++i)
-        std::fprintf(f, i == 0 ? "%02X" : " %02X", payload[i]);
-    std::fputc('\n', f);
-    std::fflush(f);  // scripts read it while we run
+    std::string line;
+    line.reserve(3 * payload.size());
+    char hex[4];
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        std::snprintf(hex, sizeof hex, i == 0 ? "%02X" : " %02X", payload[i]);
+        line += hex;
+    }
+    line += '\n';
+    f.write(line);  // at once: scripts read it while we run
+}
+
+// Writes text to path through a temporary file beside it, then renames it
+// over path. The temporary name is made by mkstemp, which creates the file
+// anew (O_EXCL) and so never follows a link planted under that name; the
+// rename replaces a link at path itself, never its target. Returns "" or
+// what failed.
+std::string writeReplacing(const std::string& path, const std::string& text, mode_t mode)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::string("create a file beside it: ") + std::strerror(errno);
+    ::fchmod(fd, mode);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            const std::string e = std::string("write: ") + std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return e;
+        }
+    }
+    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        const std::string e = std::string("rename: ") + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return e;
+    }
+    return {};
 }
 
 // How the --fault faults went: what struck the PC, and how the link came
@@ -169,31 +208,40 @@ struct FaultRecord {
     std::int64_t lastMs = 0, maxMs = 0;
 };
 
-void writeStats(const std::string& path, const CoderModel& coder, bool silent, const FaultRecord& r)
+std::string statsText(const CoderModel& coder, bool silent, const FaultRecord& r)
 {
     const CoderCounters& c = coder.counters();
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "w");
-    if (f == nullptr)
-        return;  // scripts see an old file; the coder itself goes on
-    std::fprintf(f,
-                 "polls %u\npolls-link-state-1 %u\npolls-link-state-2 %u\nlink-state %u\n"
-                 "commands %u\nbad-frames %u\nsilent %d\n",
-                 c.polls, c.pollsState1, c.pollsState2, c.lastLinkState, c.commands, c.badFrames, silent ? 1 : 0);
+    char buf[512];
+    std::string t;
+    std::snprintf(buf, sizeof buf,
+                  "polls %u\npolls-link-state-1 %u\npolls-link-state-2 %u\nlink-state %u\n"
+                  "commands %u\nbad-frames %u\nsilent %d\n",
+                  c.polls, c.pollsState1, c.pollsState2, c.lastLinkState, c.commands, c.badFrames, silent ? 1 : 0);
+    t += buf;
     std::uint32_t fired = 0;
     for (std::size_t i = 0; i < faultCount; ++i) {
-        std::fprintf(f, "fault-%s %u\n", faultNames[i], c.faults[i]);
+        std::snprintf(buf, sizeof buf, "fault-%s %u\n", faultNames[i], c.faults[i]);
+        t += buf;
         fired += c.faults[i];
     }
-    std::fprintf(f,
-                 "faults %u\nfaulted-exchanges %u\nfaults-on %d\nfault-stops %u\nrecoveries %u\n"
-                 "recovering %d\nrecovery-polls-last %u\nrecovery-polls-max %u\n"
-                 "recovery-ms-last %lld\nrecovery-ms-max %lld\n",
-                 fired, r.faultedExchanges, r.on ? 1 : 0, r.stops, r.recoveries, r.recovering ? 1 : 0, r.lastPolls,
-                 r.maxPolls, static_cast<long long>(r.lastMs), static_cast<long long>(r.maxMs));
-    const bool ok = std::fclose(f) == 0;
-    if (ok)
-        std::rename(temp.c_str(), path.c_str());
+    std::snprintf(buf, sizeof buf,
+                  "faults %u\nfaulted-exchanges %u\nfaults-on %d\nfault-stops %u\nrecoveries %u\n"
+                  "recovering %d\nrecovery-polls-last %u\nrecovery-polls-max %u\n"
+                  "recovery-ms-last %lld\nrecovery-ms-max %lld\n",
+                  fired, r.faultedExchanges, r.on ? 1 : 0, r.stops, r.recoveries, r.recovering ? 1 : 0, r.lastPolls,
+                  r.maxPolls, static_cast<long long>(r.lastMs), static_cast<long long>(r.maxMs));
+    t += buf;
+    return t;
+}
+
+// What the coder changed on the way to the air (coder/airnotes.h).
+std::string notesText(const AirNotes& n)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "clock-set %d\nltd-clamped %d\naf-cut %zu\nta-without-tp %d\nchars-not-in-rds-table %zu\n",
+                  n.clockSet ? 1 : 0, n.ltdClamped() ? 1 : 0, n.afCut, n.taWithoutTp ? 1 : 0, n.charsLacking);
+    return buf;
 }
 
 // What the stats file shows; it is rewritten when this changes.
@@ -201,15 +249,11 @@ struct StatsKey {
     std::uint32_t polls, pollsState1, commands, badFrames, faultedExchanges, stops, recoveries;
     std::uint16_t linkState;
     bool silent, faultsOn;
+    AirNotes notes;
+    std::uint64_t dropped;  // by every output, the stats file's own failed writes too
+    int failures;
     bool operator==(const StatsKey&) const = default;
 };
-
-StatsKey statsKey(const CoderModel& coder, bool silent, const FaultRecord& r)
-{
-    const CoderCounters& c = coder.counters();
-    return {c.polls, c.pollsState1, c.commands, c.badFrames, r.faultedExchanges, r.stops, r.recoveries,
-            c.lastLinkState, silent, r.on};
-}
 
 std::uint32_t faultsFired(const CoderModel& coder)
 {
@@ -221,15 +265,22 @@ std::uint32_t faultsFired(const CoderModel& coder)
 
 class Server {
 public:
-    Server(const Q47SimOptions& o, int master, FILE* commandLog, AirOutputs& air)
+    Server(const Q47SimOptions& o, int master, OutputFile& commandLog, AirOutputs& air)
         : options_(o), master_(master), coder_(o.variant, o.seed), air_(air), commandLog_(commandLog)
     {
         air_.attach(coder_.onAir());
         for (const auto& [fault, rate] : o.faults)
             rates_[static_cast<std::size_t>(fault)] = rate;
         applyRates();
+        noteChanges();
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        statsMode_ = 0666 & ~mask;
     }
 
+    // Writes the stats file; "" or what failed. Told on standard error
+    // once; counted in the file when a later write gets through.
+    std::string writeStats();
     int run();
 
 private:
@@ -267,7 +318,8 @@ private:
     void toggleFaults(std::int64_t now);
     void applyRates();
     void afterByte(std::uint32_t faultsBefore, std::uint32_t pollsBefore, std::int64_t now);
-    StatsKey key() const { return statsKey(coder_, silent_, record_); }
+    void noteChanges();
+    StatsKey key() const;
 
     const Q47SimOptions& options_;
     int master_;
@@ -283,9 +335,45 @@ private:
     StatsKey statsWritten_{};
     bool statsEverWritten_ = false;
     std::int64_t statsAt_ = 0;
-    FILE* commandLog_;                   // --commands, or null
+    OutputFile& commandLog_;             // --commands, if open
     std::uint32_t commandsLogged_ = 0;
+    AirNotes notes_;
+    std::uint32_t notesAtCommand_ = 0;   // the command count the notes were made at
+    mode_t statsMode_ = 0644;
+    std::uint32_t statsFailed_ = 0;      // stats writes that failed
 };
+
+StatsKey Server::key() const
+{
+    const CoderCounters& c = coder_.counters();
+    const FaultRecord& r = record_;
+    StatsKey k{c.polls, c.pollsState1, c.commands, c.badFrames, r.faultedExchanges, r.stops, r.recoveries,
+               c.lastLinkState, silent_, r.on, notes_, 0, 0};
+    k.dropped = air_.dropped() + commandLog_.dropped() + statsFailed_;
+    k.failures = air_.failures() + !commandLog_.failure().empty();
+    return k;
+}
+
+// The notes follow the commands, which change what goes on the air; the
+// receiver view shows them.
+void Server::noteChanges()
+{
+    notesAtCommand_ = coder_.counters().commands;
+    notes_ = airNotesOf(coder_.state(), options_.variant);
+    air_.setNote(notes_.text());
+}
+
+std::string Server::writeStats()
+{
+    std::string text = statsText(coder_, silent_, record_) + notesText(notes_) + air_.statsLines();
+    if (commandLog_.isOpen())
+        text += outputStatsLines("commands", commandLog_);
+    text += "stats-failed " + std::to_string(statsFailed_) + "\n";
+    const std::string e = writeReplacing(options_.stats, text, statsMode_);
+    if (!e.empty() && statsFailed_++ == 0)
+        std::fprintf(stderr, "q47sim: --stats %s: %s\n", options_.stats.c_str(), e.c_str());
+    return e;
+}
 
 // The model's rates: the --fault ones while they are on, silence for good
 // while the cable is pulled.
@@ -381,9 +469,10 @@ void Server::readInput(std::int64_t now)
                 const std::uint32_t pollsBefore = coder_.counters().polls;
                 coder_.receive(buf[i], static_cast<std::uint64_t>(modelTime_));
                 afterByte(faultsBefore, pollsBefore, now);
-                if (commandLog_ != nullptr && coder_.counters().commands != commandsLogged_) {
+                if (coder_.counters().commands != commandsLogged_) {
                     commandsLogged_ = coder_.counters().commands;
-                    logCommand(commandLog_, coder_.lastCommand());
+                    if (commandLog_.isOpen())
+                        logCommand(commandLog_, coder_.lastCommand());
                 }
             }
             if (static_cast<std::size_t>(n) < sizeof buf)
@@ -415,13 +504,16 @@ int Server::run()
         }
         modelTime_ = std::max(modelTime_, now);  // the model's clock never goes back
         coder_.tick(static_cast<std::uint64_t>(modelTime_));
+        if (coder_.counters().commands != notesAtCommand_)
+            noteChanges();
         air_.refresh(static_cast<std::uint64_t>(modelTime_));
+        commandLog_.flush();
         sendDue(now);
 
         if (!options_.stats.empty() && now >= statsAt_) {
             const StatsKey k = key();
             if (!statsEverWritten_ || !(k == statsWritten_)) {
-                writeStats(options_.stats, coder_, silent_, record_);
+                writeStats();
                 statsWritten_ = k;
                 statsEverWritten_ = true;
                 statsAt_ = now + 250'000'000;  // at most 4 writes a second: a file costs more than a poll
@@ -450,7 +542,7 @@ int Server::run()
             masterQuietUntil_ = monotonicNs() + 100'000'000;  // no slave: look again in 100 ms
     }
     if (!options_.stats.empty())
-        writeStats(options_.stats, coder_, silent_, record_);
+        writeStats();
     return 0;
 }
 
@@ -486,35 +578,44 @@ int main(int argc, char** argv)
     sigaction(SIGUSR2, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // A file-size limit makes a write fail with EFBIG instead of killing us:
+    // the output that hit it says so and the coder goes on.
+    signal(SIGXFSZ, SIG_IGN);
+
     int master = -1;
     int slave = -1;
     std::string slavePath;
     std::string what;
     if (!openPty(master, slave, slavePath, what))
         return fail(what);
+
+    // Every output is opened, and the stats file written once, before the
+    // link is made: one that cannot be had ends q47sim with no link left.
+    OutputFile commandLog;
+    if (!options.commands.empty()) {
+        if (const std::string e = commandLog.open(options.commands, "q47sim: --commands " + options.commands);
+            !e.empty()) {
+            std::fprintf(stderr, "q47sim: --commands: %s\n", e.c_str());
+            return 1;
+        }
+    }
+    AirOutputs air;
+    if (const std::string e = air.open(options, "q47sim on " + slavePath + " - receiver"); !e.empty()) {
+        std::fprintf(stderr, "q47sim: %s\n", e.c_str());
+        return 1;
+    }
+    Server server(options, master, commandLog, air);
+    if (!options.stats.empty() && !server.writeStats().empty())
+        return 1;  // said why
+
     if (!options.link.empty() && !makeLink(options.link, slavePath, what))
         return fail(what);
     std::fprintf(options.stdoutTaken() ? stderr : stdout, "%s\n", slavePath.c_str());
     std::fflush(stdout);
 
-    FILE* commandLog = nullptr;
-    if (!options.commands.empty()) {
-        commandLog = std::fopen(options.commands.c_str(), "w");
-        if (commandLog == nullptr)
-            return fail("--commands " + options.commands);
-    }
-    AirOutputs air;
-    if (const std::string e = air.open(options, "q47sim on " + slavePath + " - receiver"); !e.empty()) {
-        std::fprintf(stderr, "q47sim: %s\n", e.c_str());
-        if (!options.link.empty())
-            removeLink(options.link, slavePath);
-        return 1;
-    }
-    Server server(options, master, commandLog, air);
     const int status = server.run();
     air.finish();
-    if (commandLog != nullptr)
-        std::fclose(commandLog);
+    commandLog.close();
     if (!options.link.empty())
         removeLink(options.link, slavePath);
     ::close(slave);

@@ -6,19 +6,20 @@
 std::string AirOutputs::open(const Q47SimOptions& o, const std::string& title)
 {
     if (!o.groups.empty()) {
-        if (const std::string e = groups_.open(o.groups); !e.empty())
+        if (const std::string e = groups_.open(o.groups, "q47sim: --groups " + o.groups); !e.empty())
             return "--groups: " + e;
     }
     if (!o.mpx.empty()) {
-        if (const std::string e = signal_.open(o.mpx); !e.empty())
+        if (const std::string e = signal_.open(o.mpx, "q47sim: --mpx " + o.mpx); !e.empty())
             return "--mpx: " + e;
         format_ = o.mpxFormat;
         modulator_ = std::make_unique<rds::Modulator>(format_.rate);
+        mix_ = std::make_unique<MpxMix>(format_.rate, o.mpxPilotKHz, o.mpxDeviationKHz);
         if (!format_.raw)
             signal_.write(rds::wavHeader(format_, ~0ull));
     }
     if (o.receiver) {
-        if (const std::string e = view_.open("-"); !e.empty())
+        if (const std::string e = view_.open("-", "q47sim: --receiver"); !e.empty())
             return "--receiver: " + e;
         display_ = std::make_unique<ReceiverDisplay>(view_, title, view_.isTerminal());
     }
@@ -39,10 +40,10 @@ void AirOutputs::take(const OnAirGroup& g)
     const rds::GroupBits bits = rds::groupToBits(g.group);
     if (modulator_) {
         std::vector<float> samples;
-        modulator_->group(bits, g.signal, samples);
+        modulator_->group(bits, mix_->modulatorSettings(g.signal), samples);
+        mix_->apply(samples);
         std::vector<std::uint8_t> bytes;
         rds::encodeSamples(samples, format_, bytes);
-        signalBytes_ += bytes.size();
         signal_.write(bytes);
     }
     if (display_) {
@@ -61,6 +62,30 @@ void AirOutputs::take(const OnAirGroup& g)
     }
 }
 
+void AirOutputs::setNote(const std::string& note)
+{
+    if (display_)
+        display_->setNote(note);
+}
+
+std::string outputStatsLines(const std::string& name, const OutputFile& f)
+{
+    return name + "-dropped " + std::to_string(f.dropped()) + "\n" + name + "-failed " +
+           (f.failure().empty() ? "0" : "1") + "\n";
+}
+
+std::string AirOutputs::statsLines() const
+{
+    std::string t;
+    if (groups_.isOpen())
+        t += outputStatsLines("groups", groups_);
+    if (signal_.isOpen())
+        t += outputStatsLines("mpx", signal_);
+    if (view_.isOpen())
+        t += outputStatsLines("receiver", view_);
+    return t;
+}
+
 void AirOutputs::refresh(std::uint64_t now)
 {
     groups_.flush();
@@ -76,8 +101,16 @@ void AirOutputs::finish()
         display_->finish();
     groups_.close();
     if (signal_.isOpen() && !format_.raw && signal_.seekable()) {
+        // The sizes of the samples the file holds: all of them, or as many
+        // whole ones as a failed write left (the rest of a part one cut).
         signal_.flush();
-        signal_.rewriteStart(rds::wavHeader(format_, signalBytes_));
+        const std::uint64_t header = rds::wavHeader(format_, 0).size();
+        if (signal_.written() >= header) {
+            const auto sample = static_cast<std::uint64_t>(format_.bytesPerSample());
+            const std::uint64_t data = (signal_.written() - header) / sample * sample;
+            signal_.truncate(header + data);
+            signal_.rewriteStart(rds::wavHeader(format_, data));
+        }
     }
     signal_.close();
     view_.close();

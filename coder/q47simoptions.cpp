@@ -30,6 +30,17 @@ bool parseSeed(const std::string& text, std::uint32_t& seed)
     return true;
 }
 
+// A level in kHz of deviation: more than 0, at most full scale's 75.
+bool parseKHz(const std::string& text, double& kHz)
+{
+    if (text.empty() || !(text[0] >= '0' && text[0] <= '9'))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    kHz = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && kHz > 0 && kHz <= 75;
+}
+
 std::string faultList()
 {
     std::string s;
@@ -86,7 +97,10 @@ const char* q47simUsage()
            "  --stats FILE        keep FILE up to date with the coder's counters (polls,\n"
            "                      polls per link state, commands, bad frames, silence,\n"
            "                      each fault, exchanges with a fault, and the recoveries\n"
-           "                      after the faults were switched off)\n"
+           "                      after the faults were switched off), what it changed\n"
+           "                      on the way to the air (a clock not set, clamps, cut\n"
+           "                      AFs, characters the RDS table lacks) and each output's\n"
+           "                      dropped bytes and failure\n"
            "  --commands FILE     write the payload of every command frame the coder\n"
            "                      acknowledges to FILE, one line of hex bytes each\n"
            "  --groups PATH       write the RDS groups on the air as text, one group a\n"
@@ -97,8 +111,13 @@ const char* q47simUsage()
            "  --mpx-format KIND   wav16 (default), wavfloat, raw16 or rawfloat (raw:\n"
            "                      bare little-endian samples, for a sound card)\n"
            "  --mpx-rate HZ       228000 (default) or 192000\n"
-           "                      Full scale is 1.024 V peak: the amplitude, 0.5 mV\n"
-           "                      peak-to-peak a unit, reaches 0.9998 of it at 4095\n"
+           "                      Full scale is 1.024 V peak and stands for 75 kHz of\n"
+           "                      deviation: the amplitude, 0.5 mV peak-to-peak a unit,\n"
+           "                      reaches 0.9998 of it at 4095 (1 kHz is 54.6 units)\n"
+           "  --mpx-pilot[=KHZ]   add the 19 kHz pilot the subcarrier is locked to, at\n"
+           "                      KHZ of deviation (default 6.75, 9 % of 75 kHz)\n"
+           "  --mpx-deviation KHZ the RDS level in kHz of deviation (e.g. 2), in place\n"
+           "                      of the amplitude's; the phase and the tests still act\n"
            "  --receiver          show what a radio receives, on standard output: a\n"
            "                      screen on a terminal, else a line per change\n"
            "  --help              show this text\n"
@@ -107,8 +126,8 @@ const char* q47simUsage()
            "Signals: SIGUSR1 switches silence on and off (the cable pulled and plugged\n"
            "back); SIGUSR2 switches the --fault faults off and on again; SIGTERM,\n"
            "SIGINT and SIGHUP end it cleanly.\n"
-           "Exit status: 0 after a signal, 1 when the pty or the link cannot be made,\n"
-           "2 for a wrong option.\n";
+           "Exit status: 0 after a signal, 1 when the pty, the link or an output cannot\n"
+           "be made, 2 for a wrong option.\n";
 }
 
 std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions& o)
@@ -129,6 +148,12 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
             o.help = true;
             continue;
         }
+        if (arg == "--mpx-pilot") {
+            o.mpxPilotKHz = defaultPilotKHz;
+            if (inlineValue && !parseKHz(value, o.mpxPilotKHz))
+                return "--mpx-pilot=" + value + ": the pilot's deviation must be a number of kHz above 0, at most 75";
+            continue;
+        }
         if (arg == "--receiver" && !inlineValue) {
             if (o.groups == "-" || o.mpx == "-")
                 return "--receiver: standard output is already taken";
@@ -137,7 +162,8 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
         }
         const bool takesValue = arg == "--link" || arg == "--variant" || arg == "--pace" || arg == "--fault" ||
                                 arg == "--seed" || arg == "--stats" || arg == "--commands" || arg == "--groups" ||
-                                arg == "--mpx" || arg == "--mpx-format" || arg == "--mpx-rate";
+                                arg == "--mpx" || arg == "--mpx-format" || arg == "--mpx-rate" ||
+                                arg == "--mpx-deviation";
         if (!takesValue)
             return "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
         if (!inlineValue) {
@@ -184,6 +210,9 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
                 o.mpxFormat.rate = std::atoi(value.c_str());
             else
                 return "--mpx-rate " + value + ": must be 228000 or 192000";
+        } else if (arg == "--mpx-deviation") {
+            if (!parseKHz(value, o.mpxDeviationKHz))
+                return "--mpx-deviation " + value + ": the RDS deviation must be a number of kHz above 0, at most 75";
         } else if (arg == "--stats") {
             if (value.empty())
                 return "--stats needs a file name";
@@ -194,5 +223,7 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
             o.commands = value;
         }
     }
+    if (o.mpxPilotKHz + o.mpxDeviationKHz > 75)
+        return "--mpx-pilot and --mpx-deviation: together beyond full scale's 75 kHz";
     return {};
 }

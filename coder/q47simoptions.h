@@ -14,6 +14,9 @@
 #include "coder/faults.h"
 #include "rds/sampleformat.h"
 
+// The pilot's deviation when --mpx-pilot gives none: 9 % of 75 kHz.
+inline constexpr double defaultPilotKHz = 6.75;
+
 struct Q47SimOptions {
     std::string link;                              // --link PATH: symlink to the pty
     CoderVariant variant = CoderVariant::q47;      // --variant q47|q47vrt2
@@ -25,6 +28,8 @@ struct Q47SimOptions {
     std::string groups;                            // --groups PATH: the group stream as text
     std::string mpx;                               // --mpx PATH: the signal
     rds::SampleFormat mpxFormat;                   // --mpx-format, --mpx-rate
+    double mpxPilotKHz = 0;                        // --mpx-pilot[=KHZ]: the 19 kHz pilot; 0: none
+    double mpxDeviationKHz = 0;                    // --mpx-deviation KHZ: the RDS level; 0: the amplitude word's
     bool receiver = false;                         // --receiver: the view on standard output
     bool help = false;                             // --help
 

@@ -13,6 +13,18 @@ ReceiverDisplay::ReceiverDisplay(OutputFile& out, std::string title, bool screen
 {
 }
 
+void ReceiverDisplay::setNote(const std::string& note)
+{
+    if (note == note_)
+        return;
+    note_ = note;
+    noteShown_ = false;
+    if (!screen_) {
+        out_.write("CODER " + (note_.empty() ? std::string("no notes") : note_) + "\n");
+        noteShown_ = true;
+    }
+}
+
 void ReceiverDisplay::bit(std::uint8_t b, std::uint64_t now)
 {
     if (const std::optional<rds::Group> g = sync_.bit(b))
@@ -39,7 +51,7 @@ void ReceiverDisplay::refresh(std::uint64_t now)
     // group): a new name must not wait for the next redraw. The group
     // counts, which move every group, alone redraw at most five times a
     // second.
-    const bool fields = !(shown_ == receiver_.view());
+    const bool fields = !(shown_ == receiver_.view()) || !noteShown_;
     const bool counts = groupsShown_ != receiver_.counts().groups;
     if (!fields && (!counts || (drawn_ && now - drawnAt_ < redrawNs)))
         return;
@@ -52,11 +64,14 @@ void ReceiverDisplay::draw()
     std::string text = std::string(drawn_ ? "" : "\x1b[2J") + "\x1b[H" + title_ + "\x1b[K\r\n\x1b[K\r\n";
     for (const std::string& line : rds::receiverLines(receiver_.view(), receiver_.counts()))
         text += line + "\x1b[K\r\n";
+    if (!note_.empty())
+        text += "Coder " + note_ + "\x1b[K\r\n";
     text += "\x1b[J";
     out_.write(text);
     shown_ = receiver_.view();
     groupsShown_ = receiver_.counts().groups;
     drawn_ = true;
+    noteShown_ = true;
 }
 
 void ReceiverDisplay::finish()

@@ -20,6 +20,11 @@ public:
     // redraw a screen (for a terminal), else log the changes.
     ReceiverDisplay(OutputFile& out, std::string title, bool screen);
 
+    // A line of the coder's own below what the radio shows (q47sim's notes on
+    // what it changed on the way to the air, coder/airnotes.h): "Coder ..."
+    // on the screen, a "CODER ..." line in a log when it changes; empty: none.
+    void setNote(const std::string& note);
+
     void bit(std::uint8_t b, std::uint64_t now);
     void group(const rds::Group& g, std::uint64_t now);
     // Draws what is due; finish() draws the last state (and the counts in
@@ -41,4 +46,6 @@ private:
     std::uint64_t groupsShown_ = ~0ull;
     std::uint64_t drawnAt_ = 0;
     bool drawn_ = false;
+    std::string note_;
+    bool noteShown_ = true;
 };

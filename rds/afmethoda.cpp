@@ -2,11 +2,14 @@
 
 namespace rds {
 
-std::vector<std::uint8_t> afMethodA(const std::vector<std::uint8_t>& codes)
+namespace {
+
+// The list's VHF and LF/MF frequencies in their order, at most limit of them.
+void frequencies(const std::vector<std::uint8_t>& codes, std::size_t limit, std::vector<std::uint8_t>& vhf,
+                 std::vector<std::uint8_t>& lfmf)
 {
-    std::vector<std::uint8_t> vhf, lfmf;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (vhf.size() + lfmf.size() == afMaxFrequencies)
+        if (vhf.size() + lfmf.size() == limit)
             break;
         const std::uint8_t c = codes[i];
         if (c == afLfMf) {
@@ -16,6 +19,14 @@ std::vector<std::uint8_t> afMethodA(const std::vector<std::uint8_t>& codes)
             vhf.push_back(c);
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> afMethodA(const std::vector<std::uint8_t>& codes)
+{
+    std::vector<std::uint8_t> vhf, lfmf;
+    frequencies(codes, afMaxFrequencies, vhf, lfmf);
     std::vector<std::uint8_t> list;
     list.reserve(2 + vhf.size() + 2 * lfmf.size());
     list.push_back(static_cast<std::uint8_t>(afCountBase + vhf.size() + lfmf.size()));
@@ -27,6 +38,13 @@ std::vector<std::uint8_t> afMethodA(const std::vector<std::uint8_t>& codes)
         list.push_back(f);
     }
     return list;
+}
+
+std::size_t afFrequencies(const std::vector<std::uint8_t>& codes)
+{
+    std::vector<std::uint8_t> vhf, lfmf;
+    frequencies(codes, codes.size(), vhf, lfmf);
+    return vhf.size() + lfmf.size();
 }
 
 }  // namespace rds

@@ -14,6 +14,7 @@
 //
 // The result always has an even length, one pair for each 0A group's block 3.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,5 +26,9 @@ inline constexpr std::uint8_t afLfMf = 250;
 inline constexpr int afMaxFrequencies = 25;
 
 std::vector<std::uint8_t> afMethodA(const std::vector<std::uint8_t>& codes);
+
+// How many frequencies the coder's list holds, as afMethodA reads them
+// before the cut: more than afMaxFrequencies means some stay off the air.
+std::size_t afFrequencies(const std::vector<std::uint8_t>& codes);
 
 }  // namespace rds

@@ -1,10 +1,12 @@
 #include "rds/groupencoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 
 #include "rds/afmethoda.h"
+#include "rds/groupclock.h"
 
 namespace rds {
 
@@ -27,7 +29,6 @@ void GroupEncoder::restartPs()
 {
     psIndex_ = 0;
     psShown_ = 1;
-    psSegment_ = 0;
 }
 
 void GroupEncoder::advancePs(const RdsState& s)
@@ -39,10 +40,10 @@ void GroupEncoder::advancePs(const RdsState& s)
         psShown_ = 0;  // held: the group now beginning counts as the first after release
         return;
     }
-    if (fields >= 2 && psShown_ >= s.psGroups) {
+    // The field on the air goes out whole before the next one comes.
+    if (fields >= 2 && psShown_ >= s.psGroups && psOnAirWhole()) {
         psIndex_ = (psIndex_ + 1) % fields;
         psShown_ = 0;
-        psSegment_ = 0;
     }
 }
 
@@ -50,27 +51,31 @@ long GroupEncoder::groupsBeforePsChange(const RdsState& s) const
 {
     if (s.psGroups == 0 || s.psFields.size() < 2)
         return -1;
-    return psShown_ >= s.psGroups ? 0 : static_cast<long>(s.psGroups - psShown_);
+    const long dwell = psShown_ >= s.psGroups ? 0 : static_cast<long>(s.psGroups - psShown_);
+    const long missing = psOnAirWhole() ? 0 : 4 - std::popcount(psSent_);
+    return std::max(dwell, missing);
 }
 
 bool GroupEncoder::minuteDue(const RdsState& s)
 {
-    if (!s.clockValid) {
-        minuteKnown_ = false;
+    if (!s.clockValid)
         return false;
-    }
+    // This group ends one group time after it begins; it is the 4A when
+    // its end lies nearest the edge: the edge half a group to one and a
+    // half groups after its start.
+    const std::int64_t toEdge = 60'000'000'000 - (std::int64_t{s.clock.second} * 1'000'000'000 + s.clock.nanosecond);
+    const auto group = static_cast<std::int64_t>(groupsNs(1));
+    if (toEdge < group / 2 || toEdge >= group + group / 2)
+        return false;
     RdsClock minute = s.clock;
     minute.second = 0;
-    if (!minuteKnown_) {
-        minuteKnown_ = true;
-        lastMinute_ = minute;
+    minute.nanosecond = 0;
+    // One 4A an edge, also when the clock is set back a little across it.
+    if (minuteSent_ && minute == lastMinute_)
         return false;
-    }
-    if (minute == lastMinute_)
-        return false;
+    minuteSent_ = true;
     lastMinute_ = minute;
-    // A clock set to the middle of a minute waits for the next one.
-    return s.clock.second == 0;
+    return true;
 }
 
 void GroupEncoder::notePsField(const RdsState& s)
@@ -79,10 +84,11 @@ void GroupEncoder::notePsField(const RdsState& s)
     field.fill(' ');
     if (!s.psFields.empty())
         field = s.psFields[psIndex_];
-    if (psStarted_ && field == psOnAir_)
-        return;
+    if (psStarted_ && (field == psOnAir_ || !psOnAirWhole()))
+        return;  // nothing new, or the field on the air goes out whole first
     psStarted_ = true;
     psOnAir_ = field;
+    psSent_ = 0;
     psSegment_ = 0;
     psBurst_ = 4;
 }
@@ -121,6 +127,7 @@ Group GroupEncoder::group0A(const RdsState& s)
     Group g;
     const int seg = psSegment_;
     psSegment_ = (psSegment_ + 1) % 4;
+    psSent_ = static_cast<std::uint8_t>(psSent_ | 1 << seg);
     const int diBit = (s.di >> (3 - seg)) & 1;  // d3 goes with segment 0, d0 with segment 3
     g.blocks[1] = static_cast<std::uint16_t>(block2(s, 0) | (s.ta ? 1 : 0) << 4 | (s.music ? 1 : 0) << 3 |
                                              diBit << 2 | seg);
@@ -159,12 +166,13 @@ Group GroupEncoder::group2A(const RdsState& s)
 Group GroupEncoder::group4A(const RdsState& s) const
 {
     // The group carries UTC and the offset to local time; the coder's clock
-    // keeps local time. The offset field holds up to 31 half hours.
+    // keeps local time. The offset field holds up to 31 half hours. The time
+    // is the minute that begins at the group's end.
     const int offset = std::clamp(s.localOffset, -31, 31);
     const chr::sys_days localDay{chr::year{s.clock.year} / chr::month{static_cast<unsigned>(s.clock.month)} /
                                  chr::day{static_cast<unsigned>(s.clock.day)}};
-    const chr::sys_seconds utc =
-        localDay + chr::hours{s.clock.hour} + chr::minutes{s.clock.minute} - chr::minutes{30 * offset};
+    const chr::sys_seconds utc = localDay + chr::hours{s.clock.hour} + chr::minutes{s.clock.minute + 1} -
+                                 chr::minutes{30 * offset};
     const chr::sys_days utcDay = chr::floor<chr::days>(utc);
     const chr::hh_mm_ss<chr::seconds> time{utc - utcDay};
     const chr::sys_days mjdEpoch{chr::year{1858} / chr::November / chr::day{17}};

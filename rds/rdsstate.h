@@ -21,6 +21,7 @@ struct RdsClock {
     int hour = 0;
     int minute = 0;
     int second = 0;
+    int nanosecond = 0;  // how far into the second, 0..999999999
     bool operator==(const RdsClock&) const = default;
 };
 
@@ -44,9 +45,10 @@ struct RdsState {
     // count, so "NEWS" and "NEWS" padded to 32 are the same text.
     std::string radioText;
 
-    // The clock and the local time difference in half hours (local time is
-    // UTC plus the difference). No clock time goes out while clockValid is
-    // false.
+    // The clock as it reads when the group begins, and the local time
+    // difference in half hours (local time is UTC plus the difference). No
+    // clock time goes out while clockValid is false: a coder whose clock was
+    // never set sends none.
     RdsClock clock;
     bool clockValid = false;
     int localOffset = 0;

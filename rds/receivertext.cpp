@@ -3,19 +3,14 @@
 #include <cstdio>
 
 #include "rds/ptynames.h"
+#include "rds/rdscharset.h"
 
 namespace rds {
 
 namespace {
 
-std::string printable(const std::string& s)
-{
-    std::string out = s;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '.';
-    return out;
-}
+// The RDS table's characters as UTF-8, what the operator typed.
+std::string printable(const std::string& s) { return rdsToUtf8(s, '.'); }
 
 std::string onOff(const std::optional<bool>& b) { return !b ? "-" : *b ? "on" : "off"; }
 

@@ -2,8 +2,8 @@
 // line), and the changes between two views as log lines, for a terminal
 // that is not a screen or a log file.
 //
-// Characters are passed through as bytes, except control characters, which
-// show as '.'.
+// Texts are in UTF-8: the RDS table's characters as Unicode
+// (rds/rdscharset.h), control codes and unused places as '.'.
 #pragma once
 #include <string>
 #include <vector>

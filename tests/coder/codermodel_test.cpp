@@ -7,6 +7,7 @@
 #include <string>
 
 #include "coder/codermodel.h"
+#include "rds/groupclock.h"
 #include "tests/coder/pcside.h"
 
 namespace {
@@ -264,6 +265,46 @@ TEST_F(CoderTest, ClockIsSetAndRuns)
     const Bytes& s = r.find(0, 3)->data;
     // seconds, minutes, hours, day, month, year, weekday: 1 January 2027, a Friday.
     EXPECT_EQ(Bytes(s.begin() + 9, s.end()), (Bytes{0, 0, 0, 1, 0, 127, 5}));
+}
+
+// The clock time on the air: none while the PC has not set the clock (the
+// factory's 2000-01-01 is no time to broadcast), then one 4A at each
+// minute's edge, the edge within 0.1 s of its end, carrying the minute that
+// begins there.
+TEST_F(CoderTest, ClockTimeOnlyOnceSetEndingAtEachMinuteEdge)
+{
+    std::vector<OnAirGroup> clockTimes;
+    coder.onAir().setListener([&](const OnAirGroup& g) {
+        if (g.group.type() == 4)
+            clockTimes.push_back(g);
+    });
+    for (int i = 0; i < 750; ++i)  // 75 s
+        line.wait(100 * msNs);
+    EXPECT_TRUE(clockTimes.empty());
+    EXPECT_FALSE(coder.state().clockSet);
+
+    // 31 December 2026, 23:59:50 local, UTC+1 (two half hours).
+    line.send({0x00, 0x04, 0x00, 0x02});
+    const std::vector<OutByte> acked = line.exchange({0, 0, 0, 6, 50, 59, 23, 31, 11, 126, 0});
+    ASSERT_FALSE(acked.empty());
+    const std::uint64_t setAt = acked.front().notBefore;  // the frame's end: the second starts there
+    EXPECT_TRUE(coder.state().clockSet);
+    for (int i = 0; i < 2000; ++i)  // 200 s: edges 10, 70, 130 and 190 s on
+        line.wait(100 * msNs);
+    ASSERT_EQ(clockTimes.size(), 4u);
+    for (std::size_t i = 0; i < clockTimes.size(); ++i) {
+        const OnAirGroup& g = clockTimes[i];
+        const auto end = static_cast<std::int64_t>(g.at + rds::groupsNs(1));
+        const auto edge = static_cast<std::int64_t>(setAt + (10 + 60 * i) * 1'000'000'000);
+        EXPECT_LE(std::abs(end - edge), 100'000'000) << "edge " << i << ": the 4A ends " << (end - edge) / 1000 << " us after it";
+        // 00:00 local on 1 January 2027 is 23:00 UTC on 31 December 2026, MJD 61405.
+        const std::uint32_t mjd = static_cast<std::uint32_t>(g.group.blocks[1] & 3) << 15 | g.group.blocks[2] >> 1;
+        const int hour = (g.group.blocks[2] & 1) << 4 | g.group.blocks[3] >> 12;
+        EXPECT_EQ(mjd, 61405u);
+        EXPECT_EQ(hour, 23);
+        EXPECT_EQ(g.group.blocks[3] >> 6 & 0x3F, i);
+        EXPECT_EQ(g.group.blocks[3] & 0x3F, 2);
+    }
 }
 
 struct IgnoredCase {

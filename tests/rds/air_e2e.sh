@@ -7,12 +7,16 @@
 #
 #   air_e2e.sh BUILD_DIR groups    rdsctl sets PTY Sport and TA, PI C201
 #                                  and an AF list (87.6 MHz, 97.5 MHz, LF/MF
-#                                  531 kHz) with the AF editor, a radiotext,
-#                                  HELLO as PS 1 (the only name enabled),
-#                                  then presses "Amp 512", Test01 and End
-#                                  test: the view shows HELLO (the whole name
-#                                  in the four groups after the one under way
-#                                  when the coder took it), libv4l2rds and
+#                                  531 kHz) with the AF editor, the radiotext
+#                                  "Grüße aus Köln ÄÖÜ é" (CP437 on the line,
+#                                  the RDS table on the air, as typed in the
+#                                  receiver view and rdsrx; the coder's note
+#                                  that its clock is not set, and no clock
+#                                  time on the air), HELLO as PS 1 (the only
+#                                  name enabled), then presses "Amp 512",
+#                                  Test01 and End test: the view shows HELLO
+#                                  (the whole name in four groups in a row
+#                                  soon after the coder took it), libv4l2rds and
 #                                  rdsrx decode the group stream, Test01
 #                                  stops the groups and End test brings them
 #                                  back
@@ -53,6 +57,12 @@ LINK="$SIM_LINK"
 GROUPFILE="$E2E_DIR/groups.txt"
 WAV="$E2E_DIR/out.wav"
 COMMANDS="$E2E_DIR/commands"
+
+# The radiotext as typed, as the PC sends it (CP437) and as it is on the air
+# (the RDS table).
+RT_TYPED="Grüße aus Köln ÄÖÜ é"
+RT_CP437="47 72 81 E1 65 20 61 75 73 20 4B 94 6C 6E 20 8E 99 9A 20 82"
+RT_RDS=$'Gr\x99\x8De aus K\x97ln \xD1\xD7\xD9 \x82'
 
 lines() { wc -l < "$GROUPFILE" 2>/dev/null || echo 0; }
 
@@ -146,13 +156,23 @@ on_air_with_rdsctl() {
     e2e_wait_line 14 "║           16    │"
 
     # Radio text A, the flag on A as the coder has it; Enter presses Send.
+    # Typed with umlauts: the PC sends them in CP437, the coder puts them on
+    # the air in the RDS table, and the receiver view reads them back.
     e2e_send M-r e
     e2e_wait_for "TextA/TextB Flag"
     e2e_wait_line 15 "(•) A  ( ) B  A"
     e2e_send M-a C-y
-    e2e_send_text "ON AIR: THE MORNING SHOW"
+    e2e_send_text "$RT_TYPED"
     e2e_send Enter
-    e2e_wait_line 9 "       ON AIR: THE MORNING SHOW"
+    e2e_wait_line 9 "       $RT_TYPED"
+    for ((i = 0; i < E2E_TIMEOUT * 100; i++)); do
+        grep -q "^00 1[68] $RT_CP437 20" "$COMMANDS" && break
+        sleep 0.01
+    done
+    grep -q "^00 1[68] $RT_CP437 20" "$COMMANDS" || e2e_fail "the radiotext not in CP437 on the line: $(cat "$COMMANDS")"
+    rx_wait_for "RT    [$RT_TYPED]" $((E2E_TIMEOUT * 1000))
+    # The PC never set the coder's clock: no clock time on the air.
+    rx_wait_for "Coder clock not set, no clock time on the air" 1000
 
     # PS names: HELLO in place of the first name, whose box is on; the
     # second name's box cleared, so that HELLO is the only name on the air.
@@ -174,12 +194,13 @@ on_air_with_rdsctl() {
     echo "the receiver view showed HELLO $RX_WAITED_MS ms after Send"
     e2e_wait_line 6 "HELLO      [X]    HELLO"
     # In the stream's own time, whatever the machine's load: after the group
-    # under way when the coder took the name, and a 2A if a burst held it
-    # back, comes a 0A with the name's first segment, and four 0A in a row (a
-    # 4A of the minute aside) carry it whole.
-    wait_groups $((taken + 7))
+    # under way when the coder took the name, the rest of the name on the
+    # air if its four segments have not all gone yet (three at most), and a
+    # 2A if a burst held it back, comes a 0A with the name's first segment,
+    # and four 0A in a row carry it whole.
+    wait_groups $((taken + 10))
     first=$(awk -v from="$before" 'NR > from && /^C201 0[0-7].[048C] .... 4845$/ { print NR; exit }' "$GROUPFILE")
-    [ -n "$first" ] && [ "$first" -le $((taken + 3)) ] ||
+    [ -n "$first" ] && [ "$first" -le $((taken + 5)) ] ||
         e2e_fail "HELLO's first segment at line ${first:-none}, the coder took it at line $taken"
     sed -n "${first},$((first + 4))p" "$GROUPFILE" | grep -v "^C201 4[0-7]" | head -4 > "$E2E_DIR/burst.txt"
     [ "$(grep -c "^C201 0[0-7]" "$E2E_DIR/burst.txt")" -eq 4 ] || e2e_fail "not four 0A: $(cat "$E2E_DIR/burst.txt")"
@@ -217,7 +238,9 @@ on_air_with_rdsctl() {
     rx_send C-c
     rx_wait_exit 0
 
-    # Test01 put no groups on the air; End test brought them back.
+    # Test01 put no groups on the air; End test brought them back. No clock
+    # time went out, the clock being never set.
+    grep -q "^.... 4[0-7].. " "$GROUPFILE" && e2e_fail "a clock time on the air: $(grep "^.... 4[0-7]" "$GROUPFILE")"
     sed -n "$((c2 + 5)),$((d))p" "$GROUPFILE" | grep -qv -- "---- ---- ---- ----" && e2e_fail "groups during Test01"
     tail -n 5 "$GROUPFILE" | grep -q "^C201 " || e2e_fail "no data after End test"
 }
@@ -230,9 +253,9 @@ groups)
     # libv4l2rds misreads LF/MF frequencies: the VHF ones are checked there,
     # all three with our receiver.
     grep -q "^AF 87600000 97500000" "$E2E_DIR/v4l2.txt" || e2e_fail "AF: $(cat "$E2E_DIR/v4l2.txt")"
-    grep -q "^RT ON AIR: THE MORNING SHOW" "$E2E_DIR/v4l2.txt" || e2e_fail "RT: $(cat "$E2E_DIR/v4l2.txt")"
+    LC_ALL=C grep -qF "RT $RT_RDS" "$E2E_DIR/v4l2.txt" || e2e_fail "RT: $(od -c "$E2E_DIR/v4l2.txt")"
     "$BUILD/rdsrx" --log "$GROUPFILE" > "$E2E_DIR/rx.txt"
-    expect_in "$E2E_DIR/rx.txt" "PI C201" "PS HELLO   " "PTY 4 Sport" "TA on" "RT ON AIR: THE MORNING SHOW" \
+    expect_in "$E2E_DIR/rx.txt" "PI C201" "PS HELLO   " "PTY 4 Sport" "TA on" "RT $RT_TYPED" \
         "AF 87.6 MHz, 97.5 MHz, 531 kHz"
     ;;
 signal)
@@ -242,9 +265,12 @@ signal)
     # gr-rds passes half-filled names on; the whole one must be among them.
     expect_in "$E2E_DIR/grrds.txt" "0	C201" "1	HELLO   " "2	Sport"
     grep -q "^3	.1" "$E2E_DIR/grrds.txt" || e2e_fail "gr-rds: no TA on: $(sort -u "$E2E_DIR/grrds.txt")"
-    grep -q "^4	ON AIR: THE MORNING SHOW" "$E2E_DIR/grrds.txt" || e2e_fail "gr-rds: RT: $(sort -u "$E2E_DIR/grrds.txt")"
+    # gr-rds reads the bytes on the air as ISO 8859-2: back to the bytes,
+    # which must be the RDS table's.
+    iconv -f UTF-8 -t ISO-8859-2 "$E2E_DIR/grrds.txt" > "$E2E_DIR/grrds.bytes" || e2e_fail "gr-rds: not ISO 8859-2"
+    LC_ALL=C grep -qF "4	$RT_RDS" "$E2E_DIR/grrds.bytes" || e2e_fail "gr-rds: RT: $(sort -u "$E2E_DIR/grrds.txt")"
     "$BUILD/rdsrx" --log "$WAV" > "$E2E_DIR/rx.txt"
-    expect_in "$E2E_DIR/rx.txt" "PI C201" "PS HELLO   " "PTY 4 Sport" "TA on" "RT ON AIR: THE MORNING SHOW"
+    expect_in "$E2E_DIR/rx.txt" "PI C201" "PS HELLO   " "PTY 4 Sport" "TA on" "RT $RT_TYPED"
     # The level and the test pattern, from the file: 192 samples a bit at
     # 228 kHz. Each change is looked at from 4 groups after the coder took it.
     "$GRRDS" - "$WAV" "$a" "$b" "$b2" "$c" "$c2" "$d" <<'PY' || e2e_fail "signal check failed"

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "rds/afmethoda.h"
+#include "rds/blocksync.h"
+#include "rds/groupbits.h"
 #include "rds/groupclock.h"
 #include "rds/groupencoder.h"
 #include "tests/rds/rdsfixture.h"
@@ -89,12 +92,12 @@ const ScheduleCase scheduleCases[] = {
          e.restartPs();
      },
      "0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1 2A"},
-    {"the same names again: the name starts again in the regular mix",
+    {"the same names again: the mix goes on as it was",
      [](rds::RdsState& s, rds::GroupEncoder& e) {
          encode(e, s, 6);
          e.restartPs();
      },
-     "0A/0 2A 0A/1 0A/2 2A 0A/3"},
+     "0A/1 2A 0A/2 0A/3 2A 0A/0"},
     {"the next field of the rotation",
      [](rds::RdsState& s, rds::GroupEncoder& e) {
          s = twoNames(10);
@@ -119,26 +122,25 @@ const ScheduleCase scheduleCases[] = {
      [](rds::RdsState& s, rds::GroupEncoder& e) {
          s.clock = {2024, 6, 1, 12, 29, 59};
          encode(e, s, 6);
-         s.clock.minute = 30;
-         s.clock.second = 0;
+         s.clock.nanosecond = 900'000'000;  // the edge 0.1 s on: this group's end is nearest it
          s.psFields = {psField("BYE")};
          e.restartPs();
      },
      "4A 0A/0 0A/1 0A/2 0A/3 2A 0A/0"},
-    {"a newer name three groups into a burst: the 2A first, then its four in a row",
+    {"a newer name three groups into a burst: the burst ends, the 2A, then its four in a row",
      [](rds::RdsState& s, rds::GroupEncoder& e) {
          s.psFields = {psField("ONE")};
          encode(e, s, 3);
          s.psFields = {psField("TWO")};
          e.restartPs();
      },
-     "2A 0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1"},
-    {"fields every two groups: a 2A after four 0A at the most",
+     "0A/3 2A 0A/0 0A/1 0A/2 0A/3 2A 0A/0"},
+    {"fields every two groups: each goes out whole, then a 2A",
      [](rds::RdsState& s, rds::GroupEncoder&) {
          s.psFields = {psField("A"), psField("B"), psField("C")};
          s.psGroups = 2;
      },
-     "0A/0 0A/1 0A/0 0A/1 2A 0A/0 0A/0 0A/1 2A 0A/0 0A/0"},
+     "0A/0 0A/1 0A/2 0A/3 2A 0A/0 0A/1 0A/2 0A/3 2A 0A/0"},
 };
 
 class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
@@ -199,15 +201,82 @@ TEST(GroupEncoderTest, PsFieldsRotateEveryGroupsPerChange)
 {
     rds::RdsState s = fullState();
     s.psFields = {psField("ONE"), psField("TWO"), psField("THREE")};
-    s.psGroups = 2;
+    s.psGroups = 6;
     rds::GroupEncoder e;
     std::vector<int> index;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 13; ++i) {
         e.next(s);
         index.push_back(static_cast<int>(e.psIndex()));
     }
-    EXPECT_EQ(index, (std::vector<int>{0, 0, 1, 1, 2, 2, 0}));
+    EXPECT_EQ(index, (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2}));
 }
+
+struct RateCase {
+    std::uint16_t groupsPerChange;
+    double groupsBetweenChanges;  // on average, in the stream
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.groupsPerChange << " groups per change"; }
+
+// Up to five groups per change a name takes its burst and the 2A after it;
+// from five on the fields move at the rate asked (a 4A a minute aside).
+const RateCase rateCases[] = {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {40, 40}};
+
+class PsRateTest : public ::testing::TestWithParam<RateCase> {};
+
+// Names of eight different letters: each 0A's block 4 tells whose segment
+// it carries. A name goes on the air whole: its run of 0A groups holds all
+// four of its segments before the next name's first one; and a radio,
+// which shows a name only once it has all four segments in order, shows
+// every name of the rotation in turn.
+TEST_P(PsRateTest, EveryNameGoesOnTheAirWhole)
+{
+    rds::RdsState s = fullState();
+    s.psFields = {psField("AAAAAAAA"), psField("BBBBBBBB"), psField("CCCCCCCC")};
+    s.psGroups = GetParam().groupsPerChange;
+    rds::GroupEncoder e;
+    const std::vector<Group> groups = encode(e, s, 1140);  // 100 s
+    char name = 0;
+    int segments = 0, changes = 0;
+    std::size_t firstChange = 0, lastChange = 0;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        if (g.type() != 0)
+            continue;
+        const char carried = static_cast<char>(g.blocks[3] >> 8);
+        if (carried != name) {
+            ASSERT_TRUE(name == 0 || segments == 0xF) << name << " cut off at group " << i;
+            ASSERT_EQ(g.blocks[1] & 3, 0) << "a name begins with its first segment";
+            if (name != 0) {
+                ++changes;
+                lastChange = i;
+                if (firstChange == 0)
+                    firstChange = i;
+            }
+            name = carried;
+            segments = 0;
+        }
+        segments |= 1 << (g.blocks[1] & 3);
+    }
+    const double between = static_cast<double>(lastChange - firstChange) / (changes - 1);
+    EXPECT_NEAR(between, GetParam().groupsBetweenChanges, GetParam().groupsBetweenChanges * 0.01);
+
+    std::vector<std::string> shown;
+    rds::BlockSync sync;
+    rds::Receiver radio;
+    for (const Group& g : groups)
+        for (std::uint8_t b : rds::groupToBits(g))
+            if (auto got = sync.bit(b)) {
+                radio.take(*got);
+                if (radio.view().ps && (shown.empty() || shown.back() != *radio.view().ps))
+                    shown.push_back(*radio.view().ps);
+            }
+    ASSERT_GE(shown.size(), 3u);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], std::string(8, static_cast<char>('A' + i % 3))) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupsPerChange, PsRateTest, ::testing::ValuesIn(rateCases));
 
 TEST(GroupEncoderTest, RestartCountsTheGroupUnderWayAsTheFirst)
 {
@@ -215,7 +284,7 @@ TEST(GroupEncoderTest, RestartCountsTheGroupUnderWayAsTheFirst)
     s.psFields = {psField("ONE"), psField("TWO")};
     s.psGroups = 5;
     rds::GroupEncoder e;
-    encode(e, s, 6);
+    encode(e, s, 10);  // ONE's burst, a 2A, then TWO's burst and a 2A
     EXPECT_EQ(e.psIndex(), 1u);
     e.restartPs();
     EXPECT_EQ(e.psIndex(), 0u);
@@ -320,16 +389,44 @@ TEST(GroupEncoderTest, RadiotextEndsWithCarriageReturnAndTogglesAbOnChange)
     EXPECT_EQ(full.back(), "254F 5858 5858");
 }
 
-TEST(GroupEncoderTest, ClockTimeAtTheStartOfEachMinuteOnly)
+// A 64-character text fills the 16 segments: addresses 0 to 15 and no
+// more (a 17th would spill into the A/B bit), one A/B value, no 0x0D.
+TEST(GroupEncoderTest, ARadiotextOf64GoesOutInExactly16Segments)
+{
+    rds::RdsState s = fullState();
+    s.radioText = std::string(63, 'X') + "Y";
+    rds::GroupEncoder e;
+    encode(e, s, 3);  // the text before it on the air first
+    s.radioText[0] = 'Z';
+    std::set<int> addresses, ab;
+    bool endMark = false;
+    int groups = 0;
+    for (const Group& g : encode(e, s, 200)) {
+        if (g.type() != 2)
+            continue;
+        ++groups;
+        addresses.insert(g.blocks[1] & 0x0F);
+        ab.insert(g.blocks[1] >> 4 & 1);
+        EXPECT_EQ(g.blocks[1] & 0xFFE0, 0x2540) << "type 2A, TP, PTY 10";
+        for (int b = 2; b < 4; ++b)
+            endMark |= (g.blocks[b] >> 8) == 0x0D || (g.blocks[b] & 0xFF) == 0x0D;
+    }
+    ASSERT_GE(groups, 48);
+    EXPECT_EQ(addresses.size(), 16u);
+    EXPECT_EQ(*addresses.rbegin(), 15);
+    EXPECT_EQ(ab.size(), 1u);
+    EXPECT_FALSE(endMark);
+}
+
+TEST(GroupEncoderTest, ClockTimeCarriesUtcTheDayAndTheOffset)
 {
     rds::RdsState s = fullState();
     s.clock = {1999, 12, 31, 23, 58, 59};
     rds::GroupEncoder e;
     encode(e, s, 5);
-    s.clock.minute = 59;
-    s.clock.second = 0;
+    s.clock.nanosecond = 900'000'000;
     const Group ct = e.next(s);
-    // 22:59 UTC on 31 December 1999 (MJD 51543), local time UTC+1.
+    // 23:59 local, 22:59 UTC on 31 December 1999 (MJD 51543), UTC+1.
     ASSERT_EQ(rds::groupTypeName(ct.typeIndex()), "4A");
     EXPECT_EQ(rds::formatGroup(ct), "D3C1 4541 " + [] {
         char t[16];
@@ -337,19 +434,76 @@ TEST(GroupEncoderTest, ClockTimeAtTheStartOfEachMinuteOnly)
         return std::string(t);
     }());
     EXPECT_EQ((ct.blocks[1] & 3), 51543 >> 15);
-    // The schedule goes on where it was (the fifth group was a 2A).
+    // The schedule goes on where it was (the fifth group was a 2A), and
+    // the same edge gets no second 4A.
     EXPECT_EQ(types(encode(e, s, 3)), (std::vector<std::string>{"0A", "0A", "2A"}));
-    // A clock set to the middle of a minute waits for the next one.
-    s.clock = {2024, 6, 1, 12, 30, 17};
-    for (const Group& g : encode(e, s, 20))
-        EXPECT_NE(g.type(), 4);
     s.localOffset = -9;  // UTC-4:30
-    s.clock = {2024, 6, 1, 12, 31, 0};
+    s.clock = {2024, 6, 1, 12, 30, 59, 950'000'000};
     const Group west = e.next(s);
     ASSERT_EQ(west.type(), 4);
     EXPECT_EQ(west.blocks[3] & 0x3F, 0x20 | 9);
     EXPECT_EQ(west.blocks[3] >> 12 | (west.blocks[2] & 1) << 4, 17);  // 12:31 local is 17:01 UTC
+    EXPECT_EQ(west.blocks[3] >> 6 & 0x3F, 1);
+    s.clockValid = false;  // a coder whose clock was never set
+    s.clock = {2024, 6, 1, 12, 31, 59, 950'000'000};
+    EXPECT_NE(e.next(s).type(), 4);
 }
+
+// The clock as it reads ns after base (which is on a whole second).
+rds::RdsClock clockAt(rds::RdsClock base, std::uint64_t ns)
+{
+    std::uint64_t total = static_cast<std::uint64_t>(base.hour * 3600 + base.minute * 60 + base.second) * 1'000'000'000 + ns;
+    base.nanosecond = static_cast<int>(total % 1'000'000'000);
+    total /= 1'000'000'000;
+    base.second = static_cast<int>(total % 60);
+    base.minute = static_cast<int>(total / 60 % 60);
+    base.hour = static_cast<int>(total / 3600 % 24);  // the cases keep within the day
+    return base;
+}
+
+struct EdgeCase {
+    std::uint64_t phaseNs;  // where the clock's second stands when group 0 begins
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << "second begun " << c.phaseNs / 1'000'000 << " ms before group 0"; }
+
+const EdgeCase edgeCases[] = {{0}, {1'000'000}, {43'789'473}, {43'789'474}, {87'578'946}, {333'000'000}, {500'000'000},
+                              {912'345'678}, {999'999'999}};
+
+class ClockEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+// The standard puts the minute's edge within 0.1 s of the end of the 4A:
+// for every edge in five minutes exactly one 4A, whose end lies within
+// half a group of it and which carries the minute that begins there.
+TEST_P(ClockEdgeTest, TheClockTimeGroupEndsAtTheMinuteEdge)
+{
+    rds::RdsState s = fullState();
+    s.localOffset = 0;
+    const rds::RdsClock base{2024, 6, 1, 12, 29, 30};
+    const std::uint64_t phase = GetParam().phaseNs;
+    rds::GroupEncoder e;
+    std::vector<std::int64_t> errors;  // group end minus edge, ns
+    int minute = 30;
+    for (std::uint64_t k = 0; k < 3426; ++k) {  // five minutes of groups
+        const std::uint64_t start = rds::groupStartNs(k) + phase;
+        s.clock = clockAt(base, start);
+        const Group g = e.next(s);
+        if (g.type() != 4)
+            continue;
+        const auto end = static_cast<std::int64_t>(rds::groupStartNs(k + 1) + phase);
+        const std::int64_t edge = (30 + std::int64_t{minute - 30} * 60) * 1'000'000'000;
+        errors.push_back(end - edge);
+        EXPECT_EQ(g.blocks[3] >> 6 & 0x3F, minute % 60) << "the minute that begins at the edge";
+        ++minute;
+    }
+    ASSERT_EQ(errors.size(), 5u);
+    for (std::int64_t err : errors) {
+        EXPECT_LE(std::abs(err), static_cast<std::int64_t>(rds::groupsNs(1) / 2 + 1)) << err;
+        EXPECT_LE(std::abs(err), 100'000'000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, ClockEdgeTest, ::testing::ValuesIn(edgeCases));
 
 TEST(GroupClockTest, ElevenPointFourGroupsASecondExactly)
 {

@@ -60,6 +60,7 @@ TEST(OnAirTest, TheCoderStateGoesOnTheAir)
     s.localTime = -2;  // half hours: UTC-1
     s.psGroups = 0;    // the first name stays
     s.clock = {50, 59, 23, 31, 11, 99, 0};  // 23:59:50 on 31 December 1999
+    s.clockSet = true;
     air.run(0, 12 * secondNs);
     const rds::ReceiverView& v = air.rx.view();
     EXPECT_EQ(v.pi, 0x1234);
@@ -100,6 +101,21 @@ TEST(OnAirTest, TheReportedPsIsTheOneOnTheAir)
     EXPECT_EQ(next, *air.coder.onAir().nextPsChangeAt(s, air.coder.variant()));
 }
 
+// The PC's texts are CP437; on the air they are in the RDS table, and the
+// coder still reports the name on the air as the PC sent it.
+TEST(OnAirTest, TextsGoOnTheAirInTheRdsTable)
+{
+    Air air;
+    CoderState& s = air.coder.state();
+    s.psNames = {makePsName("K\x94ln")};  // "Köln", CP437 ö
+    s.restartPs(air.coder.variant());
+    s.textA = "Gr\x81\xE1" "e ^" + std::string(29, ' ');  // "Grüße ^"
+    air.run(0, 5 * secondNs);
+    EXPECT_EQ(air.rx.view().ps, "K\x97ln    ");
+    EXPECT_EQ(air.rx.view().radioText, "Gr\x99\x8D" "e");  // the "^" a space, the blanks not sent
+    EXPECT_EQ(s.currentPs, makePsName("K\x94ln"));
+}
+
 TEST(OnAirTest, TestCodesSendTheirPatternAndEndTestGoesBackToData)
 {
     Air air;
@@ -126,7 +142,7 @@ TEST(OnAirTest, AfterALongStopOnlyTheLastTenSecondsReachTheListener)
     Air air;
     CoderState& s = air.coder.state();
     s.psNames = {makePsName("ONE"), makePsName("TWO")};
-    s.psGroups = 1;
+    s.psGroups = 5;  // a burst and its 2A a name
     s.restartPs(air.coder.variant());
     air.coder.tick(0);
     air.groups.clear();
@@ -135,7 +151,7 @@ TEST(OnAirTest, AfterALongStopOnlyTheLastTenSecondsReachTheListener)
     ASSERT_EQ(air.groups.size(), OnAir::maxBacklog);
     EXPECT_EQ(air.groups.back().index + 1, rds::groupsBegunBy(hour));
     // The PS moved on with every group made, heard or not.
-    EXPECT_EQ(s.psIndex, (rds::groupsBegunBy(hour) - 1) % 2);
+    EXPECT_EQ(s.psIndex, (rds::groupsBegunBy(hour) - 1) / 5 % 2);
 }
 
 }  // namespace

@@ -114,15 +114,12 @@ TEST_P(RoundTripTest, TheReceiverShowsWhatTheCoderSends)
 {
     RdsState s = fullState();
     GetParam().set(s);
-    // Half a minute on the state as set, then the clock's next minute
-    // begins, and 200 groups more (about 18 s).
+    // A few groups on the state as set, then the clock stands 0.1 s before
+    // its next minute (the 4A's turn), and 200 groups more (about 18 s).
     rds::GroupEncoder e;
     std::vector<rds::Group> groups = encode(e, s, 5);
-    s.clock.second = 0;
-    if (++s.clock.minute == 60) {  // the cases keep away from the hour's end but one
-        s.clock.minute = 0;
-        ++s.clock.hour;
-    }
+    s.clock.second = 59;
+    s.clock.nanosecond = 900'000'000;
     const std::vector<rds::Group> more = encode(e, s, 200);
     groups.insert(groups.end(), more.begin(), more.end());
     const rds::Receiver rx = receiveBits(groups);
@@ -161,7 +158,7 @@ TEST(ReceiverTextTest, ShowsEveryFieldOnItsLine)
     s.afCodes = {1, 250, 16};
     rds::GroupEncoder e;
     std::vector<rds::Group> groups = encode(e, s, 3);
-    s.clock = {1999, 12, 31, 23, 59, 0};
+    s.clock = {1999, 12, 31, 23, 58, 59, 900'000'000};
     const std::vector<rds::Group> more = encode(e, s, 60);
     groups.insert(groups.end(), more.begin(), more.end());
     const rds::Receiver rx = receiveBits(groups);
@@ -178,6 +175,18 @@ TEST(ReceiverTextTest, ShowsEveryFieldOnItsLine)
                          "Groups 63  0A 42  2A 20  4A 1  incomplete 0",
                      }));
     EXPECT_EQ(rds::receiverChanges(ReceiverView{}, rx.view()).front(), "PI D3C1");
+}
+
+// What the operator typed, read back: the RDS table's bytes as UTF-8.
+TEST(ReceiverTextTest, ShowsTheRdsTableAsUnicode)
+{
+    ReceiverView v;
+    v.ps = "K\x97ln  \x0D ";
+    v.radioText = "Gr\x99\x8D" "e aus K\x97ln \xD1\xD7\xD9 \x82";
+    const std::vector<std::string> lines = rds::receiverLines(v, {});
+    EXPECT_EQ(lines[1], "PS    [Köln  . ]");
+    EXPECT_EQ(lines[2], "RT    [Grüße aus Köln ÄÖÜ é]");
+    EXPECT_EQ(rds::receiverChanges(ReceiverView{}, v)[1], "RT Grüße aus Köln ÄÖÜ é");
 }
 
 }  // namespace
