@@ -140,7 +140,7 @@ void CoderModel::frameComplete(std::uint64_t now)
         reply.endItem();
     }
     const ReportSet all = allReports(variant_);
-    reply.sequence(outcome.linkState == 2 ? all : changed_ & all, state_, variant_);
+    reply.sequence(outcome.linkState == 2 ? all : (changed_ | alwaysReported) & all, state_, variant_);
     changed_.reset();
     queueAnswer(std::move(bytes), now);
 }

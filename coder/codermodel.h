@@ -97,6 +97,8 @@ public:
     const CoderState& state() const { return state_; }
     void markChanged(Report r) { changed_.set(reportIndex(r)); }
     const ReportSet& changed() const { return changed_; }
+    // Reports that go out in every reply, changed or not, as some coders do.
+    ReportSet alwaysReported;
 
     // What the coder broadcasts (its RDS groups), on the model's clock.
     OnAir& onAir() { return onAir_; }

@@ -269,6 +269,7 @@ public:
         : options_(o), master_(master), coder_(o.variant, o.seed), air_(air), commandLog_(commandLog)
     {
         air_.attach(coder_.onAir());
+        coder_.alwaysReported = o.alwaysReported;
         for (const auto& [fault, rate] : o.faults)
             rates_[static_cast<std::size_t>(fault)] = rate;
         applyRates();

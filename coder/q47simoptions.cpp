@@ -17,6 +17,42 @@ bool parseRate(const std::string& text, double& rate)
     return errno == 0 && *end == '\0' && rate >= 0.0 && rate <= 1.0;
 }
 
+// The reports by the names --report-always takes, in Report's order.
+const char* const reportNames[reportCount] = {
+    "pi", "tp", "ta", "ms", "pty", "di", "ltd", "af", "text-a", "text-b", "ab-flag", "ps-names", "ps-groups",
+    "current-ps", "amplitude", "phase", "status", "schedule-info", "schedule-list", "registers",
+};
+
+std::string reportNamesText()
+{
+    std::string t;
+    for (std::size_t i = 0; i < reportCount; ++i)
+        t += (i == 0 ? "" : ", ") + std::string(reportNames[i]);
+    return t;
+}
+
+bool parseReports(const std::string& text, ReportSet& set)
+{
+    if (text == "all") {
+        set.set();
+        return true;
+    }
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', from);
+        const std::string name = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        std::size_t i = 0;
+        while (i < reportCount && name != reportNames[i])
+            ++i;
+        if (i == reportCount)
+            return false;
+        set.set(i);
+        if (comma == std::string::npos)
+            return true;
+        from = comma + 1;
+    }
+}
+
 bool parseSeed(const std::string& text, std::uint32_t& seed)
 {
     if (text.empty() || text[0] < '0' || text[0] > '9')
@@ -94,6 +130,11 @@ const char* q47simUsage()
            "                      them. A pty carries no parity: parity-error and\n"
            "                      framing-error corrupt the byte\n"
            "  --seed N            seed of the fault generator (default 1)\n"
+           "  --report-always ITEMS  report these items in every reply, changed or not,\n"
+           "                      as some coders do: a comma-separated list of pi, tp,\n"
+           "                      ta, ms, pty, di, ltd, af, text-a, text-b, ab-flag,\n"
+           "                      ps-names, ps-groups, current-ps, amplitude, phase,\n"
+           "                      status, schedule-info, schedule-list, registers; or all\n"
            "  --stats FILE        keep FILE up to date with the coder's counters (polls,\n"
            "                      polls per link state, commands, bad frames, silence,\n"
            "                      each fault, exchanges with a fault, and the recoveries\n"
@@ -163,7 +204,7 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
         const bool takesValue = arg == "--link" || arg == "--variant" || arg == "--pace" || arg == "--fault" ||
                                 arg == "--seed" || arg == "--stats" || arg == "--commands" || arg == "--groups" ||
                                 arg == "--mpx" || arg == "--mpx-format" || arg == "--mpx-rate" ||
-                                arg == "--mpx-deviation";
+                                arg == "--mpx-deviation" || arg == "--report-always";
         if (!takesValue)
             return "unknown option \"" + std::string(argv[i]) + "\" (see --help)";
         if (!inlineValue) {
@@ -213,6 +254,9 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
         } else if (arg == "--mpx-deviation") {
             if (!parseKHz(value, o.mpxDeviationKHz))
                 return "--mpx-deviation " + value + ": the RDS deviation must be a number of kHz above 0, at most 75";
+        } else if (arg == "--report-always") {
+            if (!parseReports(value, o.alwaysReported))
+                return "--report-always " + value + ": a comma-separated list of " + reportNamesText() + ", or all";
         } else if (arg == "--stats") {
             if (value.empty())
                 return "--stats needs a file name";

@@ -30,6 +30,7 @@ struct Q47SimOptions {
     rds::SampleFormat mpxFormat;                   // --mpx-format, --mpx-rate
     double mpxPilotKHz = 0;                        // --mpx-pilot[=KHZ]: the 19 kHz pilot; 0: none
     double mpxDeviationKHz = 0;                    // --mpx-deviation KHZ: the RDS level; 0: the amplitude word's
+    ReportSet alwaysReported;                      // --report-always ITEMS: in every reply
     bool receiver = false;                         // --receiver: the view on standard output
     bool help = false;                             // --help
 

@@ -63,6 +63,18 @@ TEST(Q47SimOptions, AllIsEveryFaultAtOneRate)
         EXPECT_EQ(o.faults[i], std::make_pair(static_cast<Fault>(i), 0.05)) << faultNames[i];
 }
 
+TEST(Q47SimOptions, ReportAlwaysNamesItemsOrAll)
+{
+    Q47SimOptions o;
+    EXPECT_EQ(parse({"--report-always", "pty,ta,ms"}, o), "");
+    ReportSet want;
+    want.set(reportIndex(Report::pty)).set(reportIndex(Report::ta)).set(reportIndex(Report::musicSpeech));
+    EXPECT_EQ(o.alwaysReported, want);
+    Q47SimOptions a;
+    EXPECT_EQ(parse({"--report-always=all"}, a), "");
+    EXPECT_TRUE(a.alwaysReported.all());
+}
+
 struct BadCase {
     std::vector<const char*> args;
     const char* mentions;  // the message names what was wrong
@@ -102,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--seed", "12ab"}, "whole number"},
                       BadCase{{"--stats"}, "--stats needs a value"},
                       BadCase{{"--commands="}, "--commands needs a file name"},
+                      BadCase{{"--report-always", "pty,tea"}, "a comma-separated list of pi, tp,"},
+                      BadCase{{"--report-always", "pty,"}, "or all"},
                       BadCase{{"--help=yes"}, "unknown option"}));
 
 }  // namespace
