@@ -485,6 +485,9 @@ int main(int argc, char** argv)
     sa.sa_handler = onFaultToggle;
     sigaction(SIGUSR2, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A file-size limit makes a write to --stats, --commands or an output
+    // fail (EFBIG) instead of killing the coder.
+    signal(SIGXFSZ, SIG_IGN);
 
     int master = -1;
     int slave = -1;
