@@ -9,6 +9,10 @@ enum : ushort {
     cmPsListSent = 106,    // the coder acknowledged a PS text list
     cmPsListQueued = 107,  // a PS text list was queued for sending
 
+    // Put by the application for itself at start: show what the load of
+    // the schedule file could not do.
+    cmScheduleNotice = 108,
+
     cmShowSchedule = 1113,  // command and help context: the Abused PS window
 
     hcPhase = 1995,      // the Settings window's phase input

@@ -1,13 +1,9 @@
-#include "psctl/schedulefile.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "psctl/scheduleformat.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
-#include "psctl/atomicfile.h"
 #include "psctl/weektime.h"
 
 namespace {
@@ -38,11 +34,18 @@ bool readNumber(std::string_view line, std::size_t& pos, std::int64_t& value)
     return true;
 }
 
+bool isBlankLine(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), isBlank);
+}
+
 }  // namespace
 
-bool parseScheduleLine(std::string_view line, ScheduleRecord& record)
+bool parseScheduleLine(std::string_view line, ScheduleRecord& record, bool* cut)
 {
     record = ScheduleRecord{};
+    if (cut != nullptr)
+        *cut = false;
     std::size_t pos = 0;
     std::int64_t from = 0;
     std::int64_t until = 0;
@@ -53,35 +56,44 @@ bool parseScheduleLine(std::string_view line, ScheduleRecord& record)
     if (pos >= line.size())
         return false;  // no separator
     ++pos;
-    std::string_view text = line.substr(pos, psTextLength);
+    const std::string_view rest = line.substr(pos);
+    std::string_view text = rest.substr(0, psTextLength);
     text = text.substr(0, text.find('\0'));  // a slot's text is a C string
-    // A CR that the cut (or a zero byte) brought to the text's end would
-    // read as part of the line end once the slot is saved: the text would
-    // not come back as it was.
-    while (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
+    if (cut != nullptr)
+        *cut = text.size() < rest.size();
     record.from = toWeekTime(from);
     record.until = toWeekTime(until);
     record.text.assign(text);
     return true;
 }
 
-ScheduleRecords parseScheduleText(std::string_view text)
+ParsedSchedule parseScheduleText(std::string_view text)
 {
-    ScheduleRecords records{};
+    ParsedSchedule parsed{};
     std::size_t start = 0;
-    for (int slot = 0; slot < scheduleSlotCount && start < text.size(); ++slot) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    for (int number = 1; start < text.size(); ++number) {
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        parseScheduleLine(line, records[static_cast<std::size_t>(slot)]);
+        const std::string_view line = text.substr(start, end - start);
+        // The line end: CRs, and the LF after them if one follows.
+        std::size_t next = end;
+        while (next < text.size() && text[next] == '\r')
+            ++next;
+        if (next < text.size() && text[next] == '\n')
+            ++next;
         start = next;
+
+        bool used = isBlankLine(line);
+        if (number <= scheduleSlotCount) {
+            bool cut = false;
+            if (parseScheduleLine(line, parsed.records[static_cast<std::size_t>(number - 1)], &cut))
+                used = !cut;
+        }
+        if (!used)
+            parsed.unusedLines.push_back(number);
     }
-    return records;
+    return parsed;
 }
 
 std::string scheduleFileText(const ScheduleRecords& records)
@@ -96,33 +108,4 @@ std::string scheduleFileText(const ScheduleRecords& records)
         out += "\r\n";
     }
     return out;
-}
-
-ScheduleRecords readScheduleFile(const std::string& path)
-{
-    // Plain reads: a stream would throw on a name that is a directory.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            text.append(buf, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (n < 0)
-                text.clear();  // unreadable: as if missing
-            break;
-        }
-    }
-    ::close(fd);
-    return parseScheduleText(text);
-}
-
-std::string writeScheduleFile(const std::string& path, const ScheduleRecords& records)
-{
-    return replaceFileAtomically(path, scheduleFileText(records));
 }

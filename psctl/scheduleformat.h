@@ -1,5 +1,5 @@
-// "abusedps.txt": the PS schedule between runs, 19 text lines in DOS form
-// (CR LF). Line i holds slot i:
+// The text of "abusedps.txt": the PS schedule between runs, 19 lines in DOS
+// form (CR LF). Line i holds slot i:
 //
 //     <from> <until>~<text>        e.g.  115200 122400~GOOD MORNING
 //
@@ -14,22 +14,28 @@
 //   clock time; a negative one is reduced into the week (toWeekTime).
 // - After the second number and any blanks, one character is the separator
 //   (the program writes "~", any other is taken), and the rest of the line is
-//   the text: its first 43 characters; the rest of the line is skipped.
+//   the text: its first 43 characters, up to a zero byte if there is one.
 // - A line whose numbers cannot be read, or that ends before a separator,
 //   leaves its slot free; the next line is the next slot.
-// - The line ends at LF; CRs before it are dropped, so a file with LF ends
-//   reads the same and a text never ends in a CR. A last line without a line
-//   end counts. Lines after the 19th are ignored; missing lines and a
-//   missing or unreadable file leave their slots free.
+// - A line ends at its first CR or LF: a run of CRs, with the LF after it
+//   if one follows, is one line end. So CR LF, LF and a CR of its own (the
+//   old Macintosh convention) all read alike, and a text never holds a CR.
+//   A last line without a line end counts. Lines after the 19th are
+//   ignored; missing lines leave their slots free.
+//
+// What reading could not keep is told line by line (unusedLines): a line
+// that is neither blank nor readable, a text cut at 43 characters or at a
+// zero byte, and a line after the 19th that is not blank. A file without
+// such lines is written back with the same meaning, whatever its form.
 //
 // Writing produces exactly 19 lines: from, a blank, until (signed
-// decimal), "~", the text, CR LF; it replaces the file atomically
-// (atomicfile.h), so a failed save leaves the old file as it was.
+// decimal), "~", the text, CR LF.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr int scheduleSlotCount = 19;
 inline constexpr std::size_t psTextLength = 43;  // characters of a slot's text
@@ -39,18 +45,20 @@ struct ScheduleRecord {
     std::int32_t from = 0;
     std::int32_t until = 0;
     std::string text;  // at most psTextLength characters; empty: a free slot
+    bool operator==(const ScheduleRecord&) const = default;
 };
 using ScheduleRecords = std::array<ScheduleRecord, scheduleSlotCount>;
 
+struct ParsedSchedule {
+    ScheduleRecords records;
+    std::vector<int> unusedLines;  // 1-based, ascending: lines not kept whole
+};
+
 // One line without its line end; false (and a free record) when its
-// numbers or its separator are missing.
-bool parseScheduleLine(std::string_view line, ScheduleRecord& record);
+// numbers or its separator are missing. cut: set when the text lost
+// characters (beyond 43, or after a zero byte).
+bool parseScheduleLine(std::string_view line, ScheduleRecord& record, bool* cut = nullptr);
 // The whole file's contents, however many lines it has.
-ScheduleRecords parseScheduleText(std::string_view text);
+ParsedSchedule parseScheduleText(std::string_view text);
 // The 19 lines as they are written.
 std::string scheduleFileText(const ScheduleRecords& records);
-
-// Reads the file; missing or unreadable: every slot free.
-ScheduleRecords readScheduleFile(const std::string& path);
-// Replaces the file; empty on success, else the reason.
-std::string writeScheduleFile(const std::string& path, const ScheduleRecords& records);

@@ -12,6 +12,7 @@
 #include "psctl/commands.h"
 #include "psctl/psrequests.h"
 #include "psctl/psscheduleentry.h"
+#include "psctl/schedulefile.h"
 #include "psctl/timetick.h"
 #include "tests/link/coderside.h"
 #include "tests/link/testline.h"
@@ -140,7 +141,8 @@ TEST_F(TransmissionTest, TheWindowsFirstTickReachesTheCoderAndQuietTicksSendNoth
 {
     psctltest::ScratchDir dir;
     psctltest::ScopedTimeZone zone("Europe/Berlin");
-    AbusedPsWindow window;
+    ScheduleFile file;
+    AbusedPsWindow window(file);
     std::strcpy(window.slots[0]->text, "AB");                  // all week
     std::strcpy(window.slots[5]->text, "CDE");
     window.slots[5]->from = 115200;                           // Monday 08:00
