@@ -170,6 +170,21 @@ void AbusedPsWindow::sendList()
     message(TProgram::application, evBroadcast, cmPsListQueued, nullptr);
 }
 
+void AbusedPsWindow::sendAgain()
+{
+    if (running == 0) {
+        // On hold: the editor's inserted text is what the coder should show.
+        if (insertRequest.queued == 0) {
+            queuePsRequest(&insertRequest);
+            message(TProgram::application, evBroadcast, cmPsListQueued, nullptr);
+        }
+        return;
+    }
+    // Before the first tick no list is built yet, and that tick sends one.
+    if (forced == 0 && scheduleRequest.queued == 0)
+        sendList();
+}
+
 void AbusedPsWindow::timeTick(std::time_t t)
 {
     if (running == 0)
@@ -188,6 +203,9 @@ void AbusedPsWindow::handleEvent(TEvent& event)
     TDialog::handleEvent(event);
     if ((event.what & evMessage) == 0)
         return;
+    // On the communication task's stack: only queues, never waits.
+    if (restartWatch_.sawRestart(event))
+        sendAgain();
 
     switch (event.message.command) {
     case cmDefault:

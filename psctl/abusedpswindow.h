@@ -4,6 +4,12 @@
 // out which texts are due and sends the coder the list of them whenever that
 // set changes (and at the first tick, and after every Store).
 //
+// The coder is kept in step: whenever it may have restarted (errors on the
+// line, a new DSP reboot count: coderrestartwatch.h) the list it should
+// have goes again, at once into the queue, where it waits until the coder
+// answers; the editor's inserted text instead of the schedule's list while
+// it holds the schedule. A list already waiting is not queued twice.
+//
 // The schedule file (schedulefile.h): the window starts with the slots the
 // program read before it took the terminal, and writes them back when the
 // program quits: at cmQuit, while the screen is still there, so that a save
@@ -30,6 +36,7 @@
 #include <ctime>
 #include <string>
 
+#include "psctl/coderrestartwatch.h"
 #include "psctl/scheduleformat.h"
 #include "tv/tdialog.h"
 
@@ -70,10 +77,13 @@ public:
     TextOutView* groupsReadout;
 
 private:
+    // The list the coder should have again after a restart.
+    void sendAgain();
     // Why the schedule may not be written without asking; empty when it may.
     std::string needsConsent() const;
 
     ScheduleFile& file_;
+    CoderRestartWatch restartWatch_;
     bool savedAtQuit_ = false;        // saved (or left alone) at cmQuit, and nothing stored since
     bool replaceConfirmed_ = false;   // the operator chose to replace a file that could not be read
 };

@@ -6,7 +6,7 @@
 enum : ushort {
     // Broadcasts to the application object.
     cmTimeTick = 105,      // once a second from idle(); the time rides in the info field (timetick.h)
-    cmPsListSent = 106,    // the coder acknowledged a PS text list
+    cmPsListSent = 106,    // the coder acknowledged the current PS text list; info: its request
     cmPsListQueued = 107,  // a PS text list was queued for sending
 
     // Put by the application for itself at start: show what the load of

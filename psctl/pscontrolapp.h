@@ -7,8 +7,10 @@
 // communication task.
 //
 // The indicator (column 53 of the top line) is blank until a PS list is
-// queued, then shows a star (CP437 15) until the coder acknowledges a list,
-// and a small circle (CP437 9) after that.
+// queued, then shows a star (CP437 15) until the coder acknowledges the
+// list that is current, and a small circle (CP437 9) after that. As the
+// list goes again whenever the coder may have restarted (abusedpswindow.h),
+// the circle means that the coder has taken the current list since.
 //
 // The Abused PS window starts with the schedule that the program read from
 // its file before it took the terminal. When that load could not read the

@@ -295,4 +295,52 @@ TEST_F(ScheduleTest, AnUnreadFileIsReplacedOnlyWhenTheOperatorSaysSo)
     EXPECT_EQ(readFile(scheduleFileName), scheduleText({"0 0~NEW"}));
 }
 
+// Whenever the coder may have restarted, the list it should have goes
+// again: after an error on the line and after a new DSP reboot count, not
+// after the first status record or one with the same count; during a hold
+// the inserted text; before the first tick nothing (that tick sends).
+TEST_F(ScheduleTest, TheDueListGoesAgainWheneverTheCoderMayHaveRestarted)
+{
+    start(scheduleText({"0 0~AB"}));
+    auto status = [&](std::uint32_t reboots) {
+        CoderStatusReply s{};
+        s.value = reboots;
+        CommNotice n{subcode::coderStatus, &s};
+        message(app.get(), evBroadcast, cmCommExtReply, &n);
+    };
+    auto error = [&] { message(app.get(), evBroadcast, cmCommError, const_cast<char*>("No response")); };
+
+    error();
+    EXPECT_TRUE(QueueRecorder::lists().empty()) << "before the first tick";
+    tick(monday0900);
+    EXPECT_EQ(QueueRecorder::take(), listPayload({"AB"}));
+
+    struct Sign {
+        const char* name;
+        std::function<void()> give;
+        bool again;
+    };
+    const Sign signs[] = {
+        {"an error on the line", error, true},
+        {"the first status record", [&] { status(3); }, false},
+        {"the same reboot count", [&] { status(3); }, false},
+        {"a new reboot count", [&] { status(4); }, true},
+        {"a cycle that starts", [&] { CommNotice n{1, nullptr}; message(app.get(), evBroadcast, cmCommState, &n); }, false},
+    };
+    for (const Sign& s : signs) {
+        s.give();
+        if (s.again) {
+            EXPECT_EQ(hex(QueueRecorder::take()), hex(listPayload({"AB"}))) << s.name;
+            EXPECT_EQ(line(0).substr(53, 1), "\x0F") << s.name << ": the star, until the coder takes it";
+        } else {
+            EXPECT_TRUE(QueueRecorder::lists().empty()) << s.name;
+        }
+    }
+
+    message(window, evCommand, cmScheduleHold, nullptr);
+    error();
+    ASSERT_EQ(QueueRecorder::queued.size(), 1u);
+    EXPECT_EQ(QueueRecorder::queued[0].request, &insertRequest) << "on hold, the inserted text goes again";
+}
+
 }  // namespace
