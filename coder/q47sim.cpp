@@ -578,6 +578,9 @@ int main(int argc, char** argv)
     sa.sa_handler = onFaultToggle;
     sigaction(SIGUSR2, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A file-size limit makes a write to --stats, --commands or an output
+    // fail (EFBIG) instead of killing the coder.
+    signal(SIGXFSZ, SIG_IGN);
 
     // A file-size limit makes a write fail with EFBIG instead of killing us:
     // the output that hit it says so and the coder goes on.

@@ -7,15 +7,16 @@
 //   0 .. 604799 (so the weekday of each is a real one and the list's line can
 //   be drawn);
 // - the file the program writes back is exactly 19 lines with CR LF ends;
-// - reading that file gives the same 19 slots again: a schedule survives a
-//   save and a load unchanged.
+// - reading that file gives the same 19 slots again, and reads it whole (no
+//   line unused): a schedule survives a save and a load unchanged;
+// - the unused lines are named in ascending order, from line 1 on.
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzzinput.h"
-#include "psctl/schedulefile.h"
+#include "psctl/scheduleformat.h"
 #include "psctl/weektime.h"
 
 namespace {
@@ -40,8 +41,11 @@ void checkRecords(const ScheduleRecords& records)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const ScheduleRecords records = parseScheduleText(text);
+    const ParsedSchedule parsed = parseScheduleText(text);
+    const ScheduleRecords& records = parsed.records;
     checkRecords(records);
+    for (std::size_t i = 0; i < parsed.unusedLines.size(); ++i)
+        FUZZ_CHECK(parsed.unusedLines[i] >= 1 && (i == 0 || parsed.unusedLines[i] > parsed.unusedLines[i - 1]));
 
     const std::string written = scheduleFileText(records);
     std::size_t lines = 0;
@@ -53,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(lines == scheduleSlotCount);
 
-    const ScheduleRecords again = parseScheduleText(written);
+    const ParsedSchedule reread = parseScheduleText(written);
+    FUZZ_CHECK(reread.unusedLines.empty());
+    const ScheduleRecords& again = reread.records;
     for (std::size_t i = 0; i < records.size(); ++i) {
         FUZZ_CHECK(again[i].from == records[i].from);
         FUZZ_CHECK(again[i].until == records[i].until);

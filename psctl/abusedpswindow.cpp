@@ -8,7 +8,8 @@
 #include "psctl/commands.h"
 #include "psctl/psrequests.h"
 #include "psctl/psscheduleentry.h"
-#include "psctl/savefailedbox.h"
+#include "psctl/scheduleboxes.h"
+#include "psctl/schedulefile.h"
 #include "psctl/timetick.h"
 #include "psctl/weektime.h"
 #include "tv/tlabel.h"
@@ -24,9 +25,9 @@ std::string lastUnsavedReason;
 
 }  // namespace
 
-AbusedPsWindow::AbusedPsWindow() : TDialog(TRect(7, 1, 78, 23), "Abused PS")
+AbusedPsWindow::AbusedPsWindow(ScheduleFile& file) : TDialog(TRect(7, 1, 78, 23), "Abused PS"), file_(file)
 {
-    const ScheduleRecords records = readScheduleFile(scheduleFileName);
+    const ScheduleRecords& records = file.records();
     for (int i = 0; i < scheduleSlotCount; ++i) {
         PsScheduleEntry* slot = new PsScheduleEntry(1, static_cast<short>(2 + i));
         const ScheduleRecord& r = records[static_cast<std::size_t>(i)];
@@ -56,10 +57,15 @@ AbusedPsWindow::AbusedPsWindow() : TDialog(TRect(7, 1, 78, 23), "Abused PS")
 
 AbusedPsWindow::~AbusedPsWindow()
 {
-    if (!savedAtQuit_) {
-        const std::string error = save();
-        lastUnsavedReason = error;
-    }
+    if (savedAtQuit_)
+        return;
+    const ScheduleRecords r = records();
+    if (!file_.wantsSave(r))
+        lastUnsavedReason.clear();
+    else if (const std::string why = needsConsent(); !why.empty())
+        lastUnsavedReason = why + "; it was left as it was";
+    else
+        lastUnsavedReason = save();
 }
 
 const std::string& AbusedPsWindow::unsavedReason()
@@ -67,7 +73,7 @@ const std::string& AbusedPsWindow::unsavedReason()
     return lastUnsavedReason;
 }
 
-std::string AbusedPsWindow::save()
+ScheduleRecords AbusedPsWindow::records() const
 {
     ScheduleRecords records;
     for (int i = 0; i < scheduleSlotCount; ++i) {
@@ -76,7 +82,17 @@ std::string AbusedPsWindow::save()
         r.until = slots[i]->until;
         r.text = slots[i]->text;
     }
-    return writeScheduleFile(scheduleFileName, records);
+    return records;
+}
+
+std::string AbusedPsWindow::save()
+{
+    return file_.save(records());
+}
+
+std::string AbusedPsWindow::needsConsent() const
+{
+    return replaceConfirmed_ ? std::string() : file_.unreadable();
 }
 
 Boolean AbusedPsWindow::valid(ushort command)
@@ -85,14 +101,35 @@ Boolean AbusedPsWindow::valid(ushort command)
         return False;
     if (command != cmQuit)
         return True;
+    savedAtQuit_ = false;
+    lastUnsavedReason.clear();
+    if (!file_.wantsSave(records())) {
+        savedAtQuit_ = true;  // nothing to write: the file keeps what the schedule could not use
+        return True;
+    }
+    // A termination signal ends the program whatever we answer; the
+    // destructor tries once more (or leaves the file alone) and the outcome
+    // is reported at the end.
+    if (const std::string why = needsConsent(); !why.empty()) {
+        if (TSignals::pending())
+            return True;
+        switch (replaceUnreadFileBox(why)) {
+        case ReplaceChoice::replace:
+            replaceConfirmed_ = true;
+            break;
+        case ReplaceChoice::keep:
+            savedAtQuit_ = true;
+            lastUnsavedReason = why + "; it was kept as it was";
+            return True;
+        case ReplaceChoice::stay:
+            return False;
+        }
+    }
     const std::string error = save();
     if (error.empty()) {
         savedAtQuit_ = true;
         return True;
     }
-    savedAtQuit_ = false;
-    // A termination signal ends the program whatever we answer; the
-    // destructor tries once more and the failure is reported at the end.
     if (TSignals::pending())
         return True;
     return saveFailedBox(error) ? True : False;
@@ -133,6 +170,21 @@ void AbusedPsWindow::sendList()
     message(TProgram::application, evBroadcast, cmPsListQueued, nullptr);
 }
 
+void AbusedPsWindow::sendAgain()
+{
+    if (running == 0) {
+        // On hold: the editor's inserted text is what the coder should show.
+        if (insertRequest.queued == 0) {
+            queuePsRequest(&insertRequest);
+            message(TProgram::application, evBroadcast, cmPsListQueued, nullptr);
+        }
+        return;
+    }
+    // Before the first tick no list is built yet, and that tick sends one.
+    if (forced == 0 && scheduleRequest.queued == 0)
+        sendList();
+}
+
 void AbusedPsWindow::timeTick(std::time_t t)
 {
     if (running == 0)
@@ -151,6 +203,9 @@ void AbusedPsWindow::handleEvent(TEvent& event)
     TDialog::handleEvent(event);
     if ((event.what & evMessage) == 0)
         return;
+    // On the communication task's stack: only queues, never waits.
+    if (restartWatch_.sawRestart(event))
+        sendAgain();
 
     switch (event.message.command) {
     case cmDefault:

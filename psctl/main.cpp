@@ -1,23 +1,32 @@
 // psctl: the PS scheduling program for the RDS coder Q47VRT2.
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "coder/simattach.h"
 #include "link/commtask.h"
+#include "link/serialport.h"
 #include "psctl/abusedpswindow.h"
 #include "psctl/pscontrolapp.h"
-#include "psctl/schedulefile.h"
-#include "psctl/schedulelock.h"
+#include "psctl/schedulesite.h"
 #include "psctl/wallclock.h"
 
 int main()
 {
-    // One psctl per schedule: a second one would save over the first's.
-    ScheduleLock lock(scheduleFileName);
-    if (lock.state() == ScheduleLock::State::inUse) {
-        std::fprintf(stderr, "psctl: %s\n", lock.message().c_str());
+    // A file-size limit (ulimit -f) must make a save fail with EFBIG, which
+    // the save reports, not kill the program with the terminal raw.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    // The lock, the directory and the schedule, before the terminal is
+    // taken: what stops psctl, or what the operator must know, is said here.
+    ScheduleSite site;
+    if (const std::string why = site.open(); !why.empty()) {
+        std::fprintf(stderr, "psctl: %s\n", why.c_str());
         return 1;
     }
+    if (const std::string warning = site.warning(); !warning.empty())
+        std::fprintf(stderr, "psctl: %s\n", warning.c_str());
     tzset();
 
     // RDS_COM1=sim: the built-in coder is COM1's line, before the link starts.
@@ -27,13 +36,20 @@ int main()
     TProgram::idleWaitHook = psctlIdleWait;
 
     {
-        PsControlApp app;
+        PsControlApp app(site.file());
         app.run();
     }
-    // The screen is gone: a schedule that could not be saved is said here.
+    // The screen is gone: what the operator must still know is said here,
+    // where it stays on the terminal.
+    int status = 0;
+    if (const std::string& note = site.file().backupNote(); !note.empty())
+        std::fprintf(stderr, "psctl: %s\n", note.c_str());
     if (!AbusedPsWindow::unsavedReason().empty()) {
         std::fprintf(stderr, "psctl: the schedule was not saved: %s\n", AbusedPsWindow::unsavedReason().c_str());
-        return 1;
+        status = 1;
     }
-    return 0;
+    const std::string problem = SerialPort::lineProblem();
+    if (!problem.empty())
+        std::fprintf(stderr, "psctl: %s\n", problem.c_str());
+    return status;
 }

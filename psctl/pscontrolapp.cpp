@@ -4,6 +4,8 @@
 #include "psctl/abusedpswindow.h"
 #include "psctl/codersettingswindow.h"
 #include "psctl/commands.h"
+#include "psctl/scheduleboxes.h"
+#include "psctl/schedulefile.h"
 #include "psctl/timetick.h"
 #include "psctl/wallclock.h"
 #include "tv/tdesktop.h"
@@ -40,8 +42,9 @@ constexpr char listSentMark = '\x09';    // CP437: a small circle
 
 }  // namespace
 
-PsControlApp::PsControlApp()
-    : TProgInit(&PsControlApp::initStatusLine, &PsControlApp::initMenuBar, &PsControlApp::initDeskTop)
+PsControlApp::PsControlApp(ScheduleFile& file)
+    : TProgInit(&PsControlApp::initStatusLine, &PsControlApp::initMenuBar, &PsControlApp::initDeskTop),
+      loadNotice_(file.loadNotice())
 {
     // The permanent windows, each with its help context and without a close
     // icon; the last one inserted is in front and selected. The coder
@@ -50,7 +53,7 @@ PsControlApp::PsControlApp()
     settingsWindow = addWindow(new CoderSettingsWindow(0, 0, hcAmplitude, hcPhase), cmShowHardware);
     settingsWindow->moveTo(1, getExtent().b.y - settingsWindow->size.y - 2);
     commWindow = addWindow(new CommStatusWindow(CommStatusWindow::psctlX), cmShowComm);
-    scheduleWindow = static_cast<AbusedPsWindow*>(addWindow(new AbusedPsWindow, cmShowSchedule));
+    scheduleWindow = static_cast<AbusedPsWindow*>(addWindow(new AbusedPsWindow(file), cmShowSchedule));
 
     // On the menu bar's row, in front of it: the bar has no entries that far right.
     clockView = new TextOutView(55, 0, 25, 29);
@@ -58,6 +61,14 @@ PsControlApp::PsControlApp()
     indicatorView = new TextOutView(53, 0, 2, 29);
     insert(indicatorView);
     lastTime = 0;
+
+    if (!loadNotice_.empty()) {
+        TEvent notice;
+        notice.what = evCommand;
+        notice.message.command = cmScheduleNotice;
+        notice.message.infoPtr = nullptr;
+        putEvent(notice);
+    }
 }
 
 PsControlApp::~PsControlApp()
@@ -135,6 +146,9 @@ void PsControlApp::handleEvent(TEvent& event)
         break;
     case cmAbout:
         aboutBox(46, 43, "Q47VRT2");
+        break;
+    case cmScheduleNotice:
+        scheduleNoticeBox(loadNotice_);
         break;
     default:
         return;

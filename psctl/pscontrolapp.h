@@ -7,24 +7,34 @@
 // communication task.
 //
 // The indicator (column 53 of the top line) is blank until a PS list is
-// queued, then shows a star (CP437 15) until the coder acknowledges a list,
-// and a small circle (CP437 9) after that.
+// queued, then shows a star (CP437 15) until the coder acknowledges the
+// list that is current, and a small circle (CP437 9) after that. As the
+// list goes again whenever the coder may have restarted (abusedpswindow.h),
+// the circle means that the coder has taken the current list since.
+//
+// The Abused PS window starts with the schedule that the program read from
+// its file before it took the terminal. When that load could not read the
+// file, or not all of it, the first thing the program does is say so in a
+// box (scheduleboxes.h).
 //
 // Unlike rdsctl's, the destructor destroys its windows itself, the Settings,
 // the Communication status and the Abused PS window in this order, so that
 // the schedule is written before the application goes.
 #pragma once
 #include <ctime>
+#include <string>
 
 #include "tv/tprogram.h"
 
 class AbusedPsWindow;
+class ScheduleFile;
 class TextOutView;
 class TWindow;
 
 class PsControlApp : public TApplication {
 public:
-    PsControlApp();
+    // file: the schedule as read; it must outlive the application.
+    explicit PsControlApp(ScheduleFile& file);
     ~PsControlApp() override;
     void handleEvent(TEvent& event) override;
     void idle() override;
@@ -47,4 +57,6 @@ public:
 
 private:
     TWindow* windowFor(ushort command) const;
+
+    std::string loadNotice_;  // shown at start; empty: nothing to say
 };

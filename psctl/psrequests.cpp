@@ -34,8 +34,12 @@ std::uint16_t PsTextListRequest::transmit(FrameChannel& channel)
     channel.putByte(static_cast<std::uint8_t>(n));
     channel.putBytes(sending_, n);
     const std::uint16_t result = channel.endCommand();
-    if (result == 0)
-        message(TProgram::application, evBroadcast, cmPsListSent, nullptr);
+    // A list rebuilt while this frame was on the wire goes in a frame of its
+    // own next: only that one's acknowledgement tells that the coder has
+    // the current list.
+    const bool current = std::min(length, capacity()) == n && std::memcmp(texts, sending_, n) == 0;
+    if (result == 0 && current)
+        message(TProgram::application, evBroadcast, cmPsListSent, this);
     return result;
 }
 

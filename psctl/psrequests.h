@@ -11,7 +11,9 @@
 // (the queue takes the request again once this frame is done), so no frame
 // ever mixes two lists. A list the coder does not acknowledge stays queued
 // and goes again after the next poll, with the list as it is then. An
-// acknowledged list broadcasts cmPsListSent to the application.
+// acknowledged list that is still the current one (not rebuilt while its
+// frame was on the wire) broadcasts cmPsListSent to the application, with
+// the request as its info.
 //
 // The instances live for the whole run, since the communication task may
 // still hold them while the windows are destroyed at program end. Their

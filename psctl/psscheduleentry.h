@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "psctl/schedulefile.h"
+#include "psctl/scheduleformat.h"
 #include "views/textoutview.h"
 
 class PsScheduleEntry : public TextOutView {

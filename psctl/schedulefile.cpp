@@ -1,128 +1,169 @@
 #include "psctl/schedulefile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "psctl/atomicfile.h"
-#include "psctl/weektime.h"
+#include "psctl/filekind.h"
 
 namespace {
 
-bool isBlank(char c)
+// "line 3", "lines 3 and 21", "lines 3, 5, 21 and 977 more".
+std::string describeLines(const std::vector<int>& lines)
 {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// One integer at pos, as C's strtoll with base 0 reads it, blanks before it
-// skipped; pos moves past it.
-bool readNumber(std::string_view line, std::size_t& pos, std::int64_t& value)
-{
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
-    // strtoll needs a terminated string; a number is never longer than this.
-    char buf[72];
-    const std::size_t n = std::min(line.size() - pos, sizeof buf - 1);
-    line.copy(buf, n, pos);
-    buf[n] = '\0';
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(buf, &end, 0);
-    if (end == buf || errno == ERANGE)
-        return false;
-    pos += static_cast<std::size_t>(end - buf);
-    value = v;
-    return true;
+    constexpr std::size_t shown = 5;
+    std::string out = lines.size() == 1 ? "line " : "lines ";
+    const std::size_t named = lines.size() > shown + 1 ? shown : lines.size();
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0)
+            out += i + 1 == named && named == lines.size() ? " and " : ", ";
+        out += std::to_string(lines[i]);
+    }
+    if (named < lines.size())
+        out += " and " + std::to_string(lines.size() - named) + " more";
+    return out;
 }
 
 }  // namespace
 
-bool parseScheduleLine(std::string_view line, ScheduleRecord& record)
-{
-    record = ScheduleRecord{};
-    std::size_t pos = 0;
-    std::int64_t from = 0;
-    std::int64_t until = 0;
-    if (!readNumber(line, pos, from) || !readNumber(line, pos, until))
-        return false;
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
-    if (pos >= line.size())
-        return false;  // no separator
-    ++pos;
-    std::string_view text = line.substr(pos, psTextLength);
-    text = text.substr(0, text.find('\0'));  // a slot's text is a C string
-    // A CR that the cut (or a zero byte) brought to the text's end would
-    // read as part of the line end once the slot is saved: the text would
-    // not come back as it was.
-    while (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
-    record.from = toWeekTime(from);
-    record.until = toWeekTime(until);
-    record.text.assign(text);
-    return true;
-}
+ScheduleFile::ScheduleFile(std::string path) : path_(std::move(path)) {}
 
-ScheduleRecords parseScheduleText(std::string_view text)
+void ScheduleFile::load()
 {
-    ScheduleRecords records{};
-    std::size_t start = 0;
-    for (int slot = 0; slot < scheduleSlotCount && start < text.size(); ++slot) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        parseScheduleLine(line, records[static_cast<std::size_t>(slot)]);
-        start = next;
+    records_ = ScheduleRecords{};
+    missing_ = false;
+    unreadable_.clear();
+    unusedLines_.clear();
+    bytes_.clear();
+    backupDue_ = false;
+
+    auto refuse = [&](const std::string& why) {
+        unreadable_ = path_ + " " + why;
+        bytes_.clear();
+    };
+    // A look at the name first: what is not a regular file is not even
+    // opened (a FIFO would wait for a writer, a device could act on it).
+    struct stat st{};
+    if (::lstat(path_.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            missing_ = true;
+        else
+            refuse(std::string("cannot be read: ") + std::strerror(errno));
+        return;
     }
-    return records;
-}
+    if (!S_ISREG(st.st_mode))
+        return refuse(std::string("is ") + fileKindName(st.st_mode) + ", not a regular file");
 
-std::string scheduleFileText(const ScheduleRecords& records)
-{
-    std::string out;
-    for (const ScheduleRecord& r : records) {
-        out += std::to_string(r.from);
-        out += ' ';
-        out += std::to_string(r.until);
-        out += '~';
-        out += r.text.substr(0, psTextLength);
-        out += "\r\n";
+    // What the name holds may have changed since the look: the open neither
+    // follows a link nor waits, and the descriptor is looked at again.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            missing_ = true;
+        else if (errno == ELOOP)
+            refuse("is a symbolic link, not a regular file");
+        else
+            refuse(std::string("cannot be read: ") + std::strerror(errno));
+        return;
     }
-    return out;
-}
-
-ScheduleRecords readScheduleFile(const std::string& path)
-{
-    // Plain reads: a stream would throw on a name that is a directory.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) {
-            text.append(buf, static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (n < 0)
-                text.clear();  // unreadable: as if missing
-            break;
+    const std::string tooLarge = "is larger than a schedule can be (at most " + std::to_string(maxSize) + " bytes)";
+    if (::fstat(fd, &st) != 0) {
+        refuse(std::string("cannot be read: ") + std::strerror(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        refuse(std::string("is ") + fileKindName(st.st_mode) + ", not a regular file");
+    } else if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
+        refuse("is " + std::to_string(st.st_size) + " bytes long, larger than a schedule can be (at most " +
+               std::to_string(maxSize) + ")");
+    } else {
+        // At most one byte beyond the limit: a file that grows meanwhile is
+        // still refused, not read without end.
+        char buf[4096];
+        for (;;) {
+            const std::size_t room = maxSize + 1 - bytes_.size();
+            const ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
+            if (n > 0) {
+                bytes_.append(buf, static_cast<std::size_t>(n));
+                if (bytes_.size() > maxSize) {
+                    refuse(tooLarge);
+                    break;
+                }
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                if (n < 0)
+                    refuse(std::string("cannot be read: ") + std::strerror(errno));
+                break;
+            }
         }
     }
     ::close(fd);
-    return parseScheduleText(text);
+    if (!unreadable_.empty())
+        return;
+
+    ParsedSchedule parsed = parseScheduleText(bytes_);
+    records_ = parsed.records;
+    unusedLines_ = std::move(parsed.unusedLines);
+    backupDue_ = !unusedLines_.empty();
 }
 
-std::string writeScheduleFile(const std::string& path, const ScheduleRecords& records)
+std::string ScheduleFile::loadNotice() const
 {
-    return replaceFileAtomically(path, scheduleFileText(records));
+    if (!unreadable_.empty())
+        return unreadable_ +
+               ".\n\nThe schedule starts empty. The file stays as it is unless you choose to replace it when you "
+               "quit.";
+    if (!unusedLines_.empty())
+        return path_ + ": " + describeLines(unusedLines_) + " could not be used as " +
+               (unusedLines_.size() == 1 ? "it stands" : "they stand") +
+               " (damaged, too long, or after the 19th line).\n\nThe file stays as it is unless you change the "
+               "schedule; the first save keeps it as " + path_ + ".bak.";
+    return {};
+}
+
+bool ScheduleFile::wantsSave(const ScheduleRecords& records) const
+{
+    if (!unreadable_.empty() || !unusedLines_.empty())
+        return changedFrom(records);
+    return true;
+}
+
+std::string ScheduleFile::save(const ScheduleRecords& records)
+{
+    if (backupDue_) {
+        const std::string backup = path_ + ".bak";
+        const std::string error = replaceFileAtomically(backup, bytes_);
+        if (!error.empty())
+            return "keeping the old file as " + backup + ": " + error;
+        backupDue_ = false;
+        backupNote_ = path_ + " had " + describeLines(unusedLines_) +
+                      " that the schedule could not use; the file as it was is kept as " + backup;
+    }
+    const std::string text = scheduleFileText(records);
+    const std::string error = replaceFileAtomically(path_, text);
+    if (!error.empty())
+        return error;
+    // The file is now what was saved, read whole.
+    records_ = records;
+    missing_ = false;
+    unreadable_.clear();
+    unusedLines_.clear();
+    bytes_ = text;
+    return {};
+}
+
+std::string ScheduleFile::checkSavable() const
+{
+    std::string temp;
+    const int fd = makeTemporaryBeside(path_, temp);
+    if (fd < 0)
+        return std::string("no file can be made beside ") + path_ + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return {};
 }

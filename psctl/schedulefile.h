@@ -1,56 +1,77 @@
-// "abusedps.txt": the PS schedule between runs, 19 text lines in DOS form
-// (CR LF). Line i holds slot i:
+// ScheduleFile: "abusedps.txt" on the disk, as psctl reads it at start and
+// replaces it at the end (scheduleformat.h for its text).
 //
-//     <from> <until>~<text>        e.g.  115200 122400~GOOD MORNING
+// Reading never blocks and never takes more than a schedule: only a
+// regular file is read, never through a symbolic link, never one larger
+// than maxSize. Anything else (a FIFO, a device, a link to /dev/zero, a
+// huge file) and a file that cannot be read (no permission, an I/O error)
+// are "unreadable": the schedule starts with every slot free, and
+// unreadable() says why. A missing file is no fault: every slot is free.
 //
-// from and until are week times in decimal (weektime.h), the text is 0 to
-// 43 characters up to the line end; a free slot is "0 0~".
+// What psctl may do with the file at the end (the program asks mayReplace()
+// and changedFrom() before it saves):
+// - a file read whole is replaced by every save;
+// - a file read with unusedLines() is replaced only when the schedule was
+//   changed; the first save then keeps the file as it was read beside it as
+//   "abusedps.txt.bak" (backupNote() says so) before replacing it;
+// - an unreadable file is replaced only when the operator has confirmed it.
 //
-// Reading is forgiving, line by line, so that one damaged line never costs
-// more than its own slot:
-// - The numbers are signed integers as C reads them (a leading 0x is hex, a
-//   leading 0 octal), blanks before each skipped. A value of 604800 or more
-//   is an absolute time and becomes the week time of its local weekday and
-//   clock time; a negative one is reduced into the week (toWeekTime).
-// - After the second number and any blanks, one character is the separator
-//   (the program writes "~", any other is taken), and the rest of the line is
-//   the text: its first 43 characters; the rest of the line is skipped.
-// - A line whose numbers cannot be read, or that ends before a separator,
-//   leaves its slot free; the next line is the next slot.
-// - The line ends at LF; CRs before it are dropped, so a file with LF ends
-//   reads the same and a text never ends in a CR. A last line without a line
-//   end counts. Lines after the 19th are ignored; missing lines and a
-//   missing or unreadable file leave their slots free.
-//
-// Writing produces exactly 19 lines: from, a blank, until (signed
-// decimal), "~", the text, CR LF; it replaces the file atomically
-// (atomicfile.h), so a failed save leaves the old file as it was.
+// Saves go through replaceFileAtomically (atomicfile.h): a failed save
+// leaves the old file as it was.
 #pragma once
-#include <array>
-#include <cstdint>
+#include <cstddef>
 #include <string>
-#include <string_view>
+#include <vector>
 
-inline constexpr int scheduleSlotCount = 19;
-inline constexpr std::size_t psTextLength = 43;  // characters of a slot's text
-inline constexpr char scheduleFileName[] = "abusedps.txt";
+#include "psctl/scheduleformat.h"
 
-struct ScheduleRecord {
-    std::int32_t from = 0;
-    std::int32_t until = 0;
-    std::string text;  // at most psTextLength characters; empty: a free slot
+class ScheduleFile {
+public:
+    // Far more than 19 lines of 43 characters; a hand-edited file with
+    // comments after its 19th line still fits.
+    static constexpr std::size_t maxSize = 256 * 1024;
+
+    explicit ScheduleFile(std::string path = scheduleFileName);
+
+    // Reads the file as it is now; every earlier result is forgotten.
+    void load();
+
+    const std::string& path() const { return path_; }
+    const ScheduleRecords& records() const { return records_; }
+    bool missing() const { return missing_; }
+    // Why the file could not be read, as a sentence about it ("abusedps.txt
+    // is a FIFO, not a regular file"); empty when it was read or is missing.
+    const std::string& unreadable() const { return unreadable_; }
+    // The lines of the file that the schedule could not keep whole.
+    const std::vector<int>& unusedLines() const { return unusedLines_; }
+    // What the operator must know of the load, for the screen; empty when
+    // the file was read whole or is missing.
+    std::string loadNotice() const;
+
+    // Whether records differ from what was read.
+    bool changedFrom(const ScheduleRecords& records) const { return records != records_; }
+    // Whether a save of records is wanted and allowed without asking: false
+    // for an unchanged schedule from a file read in part or not at all.
+    bool wantsSave(const ScheduleRecords& records) const;
+
+    // Writes records over the file; empty on success, else the reason. The
+    // first save after a load with unused lines keeps the file as read in
+    // path.bak first, and does not replace the file if that fails.
+    std::string save(const ScheduleRecords& records);
+    // After a save that kept the old file: what to tell the operator.
+    const std::string& backupNote() const { return backupNote_; }
+
+    // Whether a schedule can be saved where the file lives: empty when a
+    // file can be made beside it, else why not.
+    std::string checkSavable() const;
+
+private:
+    std::string path_;
+    ScheduleRecords records_{};
+    bool missing_ = true;
+    std::string unreadable_;
+    std::vector<int> unusedLines_;
+    std::string bytes_;  // the file as read, for the backup
+    bool backupDue_ = false;
+    std::string backupNote_;
 };
-using ScheduleRecords = std::array<ScheduleRecord, scheduleSlotCount>;
-
-// One line without its line end; false (and a free record) when its
-// numbers or its separator are missing.
-bool parseScheduleLine(std::string_view line, ScheduleRecord& record);
-// The whole file's contents, however many lines it has.
-ScheduleRecords parseScheduleText(std::string_view text);
-// The 19 lines as they are written.
-std::string scheduleFileText(const ScheduleRecords& records);
-
-// Reads the file; missing or unreadable: every slot free.
-ScheduleRecords readScheduleFile(const std::string& path);
-// Replaces the file; empty on success, else the reason.
-std::string writeScheduleFile(const std::string& path, const ScheduleRecords& records);

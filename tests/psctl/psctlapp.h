@@ -1,4 +1,5 @@
-// psctl's application on the in-memory screen, in a scratch directory, in
+// psctl's application on the in-memory screen, in a scratch directory
+// (start() writes the schedule file there, and reads it), in
 // the zone Europe/Berlin, on a wall clock the test sets, with the schedule's
 // requests recorded (psctlfixture.h). The communication task runs in idle
 // time without a coder on the line, so nothing queued is ever sent.
@@ -19,6 +20,7 @@
 #include "psctl/pscontrolapp.h"
 #include "psctl/psscheduleentry.h"
 #include "psctl/schedulefile.h"
+#include "psctl/scheduleformat.h"
 #include "psctl/timetick.h"
 #include "tests/psctl/psctlfixture.h"
 #include "tv/backends/memorybackend.h"
@@ -37,8 +39,14 @@ protected:
     {
         if (!scheduleFile.empty())
             writeFile(scheduleFileName, scheduleFile);
+        file.load();
+        startWith(file);
+    }
+    // The application on a schedule file read elsewhere.
+    void startWith(ScheduleFile& read)
+    {
         TMemoryBackend::nextSize = {80, 25};
-        app = std::make_unique<PsControlApp>();
+        app = std::make_unique<PsControlApp>(read);
         be = TMemoryBackend::current();
         window = app->scheduleWindow;
     }
@@ -80,6 +88,7 @@ protected:
     FakeWallClock wall{monday0900};
     QueueRecorder recorder;
     pc::TestClock clock;
+    ScheduleFile file;  // read by start(), as the program reads it before the terminal
     std::unique_ptr<PsControlApp> app;
     TMemoryBackend* be = nullptr;
     AbusedPsWindow* window = nullptr;

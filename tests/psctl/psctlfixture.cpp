@@ -1,7 +1,12 @@
 #include "tests/psctl/psctlfixture.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +127,56 @@ Bytes QueueRecorder::take()
     queued.clear();
     EXPECT_EQ(l.size(), 1u) << "lists queued";
     return l.empty() ? Bytes{} : l.back();
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    savedCur_ = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = savedCur_;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, savedHandler_);
+}
+
+namespace {
+constexpr std::uint32_t overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool capabilities(__user_cap_data_struct (&data)[2], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+}  // namespace
+
+ObeyFilePermissions::ObeyFilePermissions()
+{
+    __user_cap_data_struct data[2]{};
+    if (!capabilities(data, false) || (data[0].effective & overrides) == 0)
+        return;
+    savedEffective_ = data[0].effective;
+    data[0].effective &= ~overrides;
+    dropped_ = capabilities(data, true);
+    EXPECT_TRUE(dropped_) << "the capabilities that override file permissions could not be dropped";
+}
+
+ObeyFilePermissions::~ObeyFilePermissions()
+{
+    if (!dropped_)
+        return;
+    __user_cap_data_struct data[2]{};
+    capabilities(data, false);
+    data[0].effective = savedEffective_;
+    capabilities(data, true);
 }
 
 std::string readFile(const std::string& path)

@@ -67,6 +67,36 @@ public:
     static Bytes take();  // the one list queued since the last take; fails the test otherwise
 };
 
+// While it lives, files this process writes may not grow beyond `bytes`
+// (RLIMIT_FSIZE, which holds for root as well), and SIGXFSZ is ignored as
+// psctl ignores it: a write beyond fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long savedCur_ = 0;
+    void (*savedHandler_)(int) = nullptr;
+};
+
+// While it lives, this thread obeys file permissions as any user does, even
+// as root: the capabilities that override them are out of its effective set
+// (and come back at the end). Without root it changes nothing.
+class ObeyFilePermissions {
+public:
+    ObeyFilePermissions();
+    ~ObeyFilePermissions();
+    ObeyFilePermissions(const ObeyFilePermissions&) = delete;
+    ObeyFilePermissions& operator=(const ObeyFilePermissions&) = delete;
+
+private:
+    bool dropped_ = false;
+    std::uint32_t savedEffective_ = 0;
+};
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
 // 19 lines: the given ones, then free slots, each with CR LF.

@@ -3,8 +3,12 @@
 // changes of daylight-saving time, and the file written at the end.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "link/commnotice.h"
 #include "link/itemcodes.h"
@@ -174,42 +178,169 @@ TEST_F(ScheduleTest, TerminationSignalWritesTheFile)
     EXPECT_EQ(readFile(scheduleFileName), scheduleText({"0 0~AB"}));
 }
 
-// The schedule's name is taken by a directory: every save fails.
+// A file-size limit (a full disk alike): every save fails, with EFBIG.
 TEST_F(ScheduleTest, AFailedSaveAtQuitSaysSoAndKeepsTheProgramRunning)
 {
-    std::filesystem::create_directory(scheduleFileName);
-    start();
+    const std::string old = scheduleText({"0 0~OLD"});
+    start(old);
     std::string box;
     bool stillRunning = false;
-    run({[](TMemoryBackend& m) { m.pushKey(kbAltX); },
-         [&](TMemoryBackend& m) {
-             box = m.dump();
-             m.pushKey(kbEnter);  // Cancel, the default
-         },
-         [&](TMemoryBackend& m) {
-             stillRunning = m.dump().find("Schedule not saved") == std::string::npos;
-             m.pushKey(kbAltX);
-         },
-         [](TMemoryBackend& m) { m.pushKey(kbAltQ); }});  // Quit anyway
+    {
+        FileSizeLimit limit(16);
+        run({[](TMemoryBackend& m) { m.pushKey(kbAltX); },
+             [&](TMemoryBackend& m) {
+                 box = m.dump();
+                 m.pushKey(kbEnter);  // Cancel, the default
+             },
+             [&](TMemoryBackend& m) {
+                 stillRunning = m.dump().find("Schedule not saved") == std::string::npos;
+                 m.pushKey(kbAltX);
+             },
+             [](TMemoryBackend& m) { m.pushKey(kbAltQ); }});  // Quit anyway
+        app.reset();
+    }
     EXPECT_NE(box.find("Schedule not saved"), std::string::npos) << box;
     EXPECT_NE(box.find("abusedps.txt"), std::string::npos) << box;
-    EXPECT_NE(box.find("renaming"), std::string::npos) << box;
+    EXPECT_NE(box.find("File too large"), std::string::npos) << box;
     EXPECT_TRUE(stillRunning);
-    app.reset();
-    EXPECT_NE(AbusedPsWindow::unsavedReason().find("renaming"), std::string::npos)
+    EXPECT_NE(AbusedPsWindow::unsavedReason().find("File too large"), std::string::npos)
         << "the last try at the end failed too, for the program to report";
-    EXPECT_TRUE(std::filesystem::is_directory(scheduleFileName));
+    EXPECT_EQ(readFile(scheduleFileName), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left behind";
 }
 
 TEST_F(ScheduleTest, AFailedSaveUnderATerminationSignalAsksNothing)
 {
-    std::filesystem::create_directory(scheduleFileName);
     start();
-    run({[](TMemoryBackend&) { TSignals::raise(SIGTERM); }});
-    TSignals::clear();
-    EXPECT_FALSE(be->dump().find("Schedule not saved") != std::string::npos);
+    {
+        FileSizeLimit limit(16);
+        run({[](TMemoryBackend&) { TSignals::raise(SIGTERM); }});
+        TSignals::clear();
+        EXPECT_FALSE(be->dump().find("Schedule not saved") != std::string::npos);
+        app.reset();
+    }
+    EXPECT_NE(AbusedPsWindow::unsavedReason().find("File too large"), std::string::npos);
+}
+
+// Lines the schedule could not use: said at start; kept in the file while
+// the schedule stays as read, and in abusedps.txt.bak once it is saved.
+TEST_F(ScheduleTest, AFileReadInPartIsSaidAtStartAndKeptWhileNothingChanges)
+{
+    const std::string old = "0 0~AB\r\nxyz\r\n";
+    start(old);
+    std::string box;
+    run({[&](TMemoryBackend& m) {
+        box = m.dump();
+        m.pushKey(kbEnter);
+    }});
+    EXPECT_NE(box.find("line 2 could not be used"), std::string::npos) << box;
     app.reset();
-    EXPECT_NE(AbusedPsWindow::unsavedReason().find("renaming"), std::string::npos);
+    EXPECT_EQ(readFile(scheduleFileName), old);
+    EXPECT_EQ(AbusedPsWindow::unsavedReason(), "");
+
+    start(old);
+    run({[&](TMemoryBackend& m) {
+        std::strcpy(window->slots[0]->text, "CD");
+        m.pushKey(kbEnter);
+    }});
+    app.reset();
+    EXPECT_EQ(readFile(scheduleFileName), scheduleText({"0 0~CD"}));
+    EXPECT_EQ(readFile(std::string(scheduleFileName) + ".bak"), old);
+    EXPECT_NE(file.backupNote().find("kept as abusedps.txt.bak"), std::string::npos) << file.backupNote();
+}
+
+// A file that could not be read is replaced only when the operator says so:
+// Replace at the quit's question; under a termination signal nobody can.
+TEST_F(ScheduleTest, AnUnreadFileIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    ASSERT_EQ(mkfifo(scheduleFileName, 0644), 0);
+    start();
+    run({[](TMemoryBackend& m) { m.pushKey(kbEnter); },  // the box at start
+         [&](TMemoryBackend&) { TSignals::raise(SIGTERM); }});
+    TSignals::clear();
+    app.reset();
+    EXPECT_EQ(AbusedPsWindow::unsavedReason(), "") << "an unchanged schedule has nothing to save";
+
+    start();
+    run({[](TMemoryBackend& m) { m.pushKey(kbEnter); },
+         [&](TMemoryBackend&) {
+             std::strcpy(window->slots[0]->text, "NEW");
+             TSignals::raise(SIGTERM);
+         }});
+    TSignals::clear();
+    EXPECT_EQ(be->dump().find("Replace the schedule file?"), std::string::npos) << "nobody to ask";
+    app.reset();
+    EXPECT_EQ(AbusedPsWindow::unsavedReason(), "abusedps.txt is a FIFO, not a regular file; it was left as it was");
+    struct stat st{};
+    ASSERT_EQ(lstat(scheduleFileName, &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    start();
+    bool stayed = false;
+    run({[](TMemoryBackend& m) { m.pushKey(kbEnter); },
+         [&](TMemoryBackend& m) {
+             std::strcpy(window->slots[0]->text, "NEW");
+             m.pushKey(kbAltX);
+         },
+         [](TMemoryBackend& m) { m.pushKey(kbEnter); },  // Cancel, the default: stay
+         [&](TMemoryBackend& m) {
+             stayed = m.dump().find("Abused PS") != std::string::npos;
+             m.pushKey(kbAltX);
+         },
+         [](TMemoryBackend& m) { m.pushKey(kbAltR); }});  // Replace
+    app.reset();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(AbusedPsWindow::unsavedReason(), "");
+    EXPECT_EQ(readFile(scheduleFileName), scheduleText({"0 0~NEW"}));
+}
+
+// Whenever the coder may have restarted, the list it should have goes
+// again: after an error on the line and after a new DSP reboot count, not
+// after the first status record or one with the same count; during a hold
+// the inserted text; before the first tick nothing (that tick sends).
+TEST_F(ScheduleTest, TheDueListGoesAgainWheneverTheCoderMayHaveRestarted)
+{
+    start(scheduleText({"0 0~AB"}));
+    auto status = [&](std::uint32_t reboots) {
+        CoderStatusReply s{};
+        s.value = reboots;
+        CommNotice n{subcode::coderStatus, &s};
+        message(app.get(), evBroadcast, cmCommExtReply, &n);
+    };
+    auto error = [&] { message(app.get(), evBroadcast, cmCommError, const_cast<char*>("No response")); };
+
+    error();
+    EXPECT_TRUE(QueueRecorder::lists().empty()) << "before the first tick";
+    tick(monday0900);
+    EXPECT_EQ(QueueRecorder::take(), listPayload({"AB"}));
+
+    struct Sign {
+        const char* name;
+        std::function<void()> give;
+        bool again;
+    };
+    const Sign signs[] = {
+        {"an error on the line", error, true},
+        {"the first status record", [&] { status(3); }, false},
+        {"the same reboot count", [&] { status(3); }, false},
+        {"a new reboot count", [&] { status(4); }, true},
+        {"a cycle that starts", [&] { CommNotice n{1, nullptr}; message(app.get(), evBroadcast, cmCommState, &n); }, false},
+    };
+    for (const Sign& s : signs) {
+        s.give();
+        if (s.again) {
+            EXPECT_EQ(hex(QueueRecorder::take()), hex(listPayload({"AB"}))) << s.name;
+            EXPECT_EQ(line(0).substr(53, 1), "\x0F") << s.name << ": the star, until the coder takes it";
+        } else {
+            EXPECT_TRUE(QueueRecorder::lists().empty()) << s.name;
+        }
+    }
+
+    message(window, evCommand, cmScheduleHold, nullptr);
+    error();
+    ASSERT_EQ(QueueRecorder::queued.size(), 1u);
+    EXPECT_EQ(QueueRecorder::queued[0].request, &insertRequest) << "on hold, the inserted text goes again";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The schedule's frames on the line, through a communication task of the
 // test's own and a scripted coder: the list and groups frames byte for
 // byte, the Abused PS window's first tick reaching the coder, a list rebuilt
-// while its frame is on the wire, and a list the coder does not acknowledge.
+// while its frame is on the wire, a list the coder does not acknowledge,
+// and the list going again, once, to a coder that may have restarted.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "psctl/commands.h"
 #include "psctl/psrequests.h"
 #include "psctl/psscheduleentry.h"
+#include "psctl/schedulefile.h"
 #include "psctl/timetick.h"
+#include "tv/tdesktop.h"
 #include "tests/link/coderside.h"
 #include "tests/link/testline.h"
 #include "tests/psctl/psctlfixture.h"
@@ -140,7 +143,8 @@ TEST_F(TransmissionTest, TheWindowsFirstTickReachesTheCoderAndQuietTicksSendNoth
 {
     psctltest::ScratchDir dir;
     psctltest::ScopedTimeZone zone("Europe/Berlin");
-    AbusedPsWindow window;
+    ScheduleFile file;
+    AbusedPsWindow window(file);
     std::strcpy(window.slots[0]->text, "AB");                  // all week
     std::strcpy(window.slots[5]->text, "CDE");
     window.slots[5]->from = 115200;                           // Monday 08:00
@@ -185,7 +189,7 @@ TEST_F(TransmissionTest, AListRebuiltWhileItsFrameIsOnTheWireGoesInAFrameOfItsOw
     EXPECT_EQ(commands()[0], coderside::commandFrame(oldPayload)) << "the frame on the wire mixed two lists";
     EXPECT_EQ(commands()[1], coderside::commandFrame({0x00, 0x07, 0x00, 0x04, 'N', 'E', 'W', 0x00}));
     runPolls(1);
-    EXPECT_EQ(app->listsSent, 2);
+    EXPECT_EQ(app->listsSent, 1) << "the old list's acknowledgement is not the current list's";
 }
 
 TEST_F(TransmissionTest, AListTheCoderDoesNotAcknowledgeGoesAgainAsItIsThen)
@@ -209,6 +213,62 @@ TEST_F(TransmissionTest, AListTheCoderDoesNotAcknowledgeGoesAgainAsItIsThen)
     runPolls(1);
     EXPECT_EQ(app->listsSent, 1) << "only the acknowledged list counts as sent";
     EXPECT_EQ(task->queueHead(), nullptr);
+}
+
+// The coder silent for a while (pulled cable, or a coder that restarts),
+// then back: the list it had goes again as soon as it answers, once however
+// many errors came. A new DSP reboot count does the same; the first status
+// record and the same count again do not. The indicator's broadcasts follow.
+TEST_F(TransmissionTest, ACoderThatMayHaveRestartedGetsTheListAgainOnce)
+{
+    psctltest::ScratchDir dir;
+    ScheduleFile file;
+    auto* window = new AbusedPsWindow(file);
+    TProgram::deskTop->insert(window);  // the link's broadcasts reach it there
+    // Gone before the file it saves to, however the test ends.
+    const std::unique_ptr<AbusedPsWindow, void (*)(AbusedPsWindow*)> owner(window, [](AbusedPsWindow* w) {
+        TProgram::deskTop->remove(w);
+        delete w;
+    });
+    std::strcpy(window->slots[0]->text, "AB");  // all week
+    const Bytes ab = coderside::commandFrame({0x00, 0x07, 0x00, 0x03, 'A', 'B', 0x00});
+
+    TEvent tick;
+    tick.what = evBroadcast;
+    tick.message.command = cmTimeTick;
+    tick.message.infoPtr = timeTickInfo(1711954800);
+    window->handleEvent(tick);
+    runUntilCommands(1);
+    runPolls(1);
+    EXPECT_EQ(app->listsSent, 1);
+
+    coder.silent = true;
+    runPolls(6);  // every one of them times out
+    EXPECT_EQ(commands().size(), 1u);
+    EXPECT_EQ(app->listsQueued, 2) << "queued again at the first error, and only then";
+    coder.silent = false;
+    runUntilCommands(2);
+    runPolls(5);
+    ASSERT_EQ(commands().size(), 2u);
+    EXPECT_EQ(commands()[1], ab);
+    EXPECT_EQ(app->listsSent, 2);
+
+    auto status = [&](std::uint32_t reboots) {
+        coder.script = {coderside::replies([reboots](coderside::Reply& r) {
+            r.word(0).word(3).word(0).word(0).word(static_cast<std::uint16_t>(reboots >> 16))
+                .word(static_cast<std::uint16_t>(reboots)).bytes({1, 0, 0, 0, 0, 0, 0, 0}).block();
+        })};
+        runPolls(3);
+    };
+    status(7);
+    status(7);
+    EXPECT_EQ(commands().size(), 2u) << "the first count, and the same count again";
+    status(8);
+    runUntilCommands(3);
+    runPolls(2);
+    ASSERT_EQ(commands().size(), 3u);
+    EXPECT_EQ(commands()[2], ab);
+    EXPECT_EQ(app->listsSent, 3);
 }
 
 }  // namespace
