@@ -9,6 +9,7 @@
 #include "tv/tlabel.h"
 #include "views/reportedvalues.h"
 #include "views/shellcommands.h"
+#include "views/valuecheck.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ CoderSettingsWindow::CoderSettingsWindow(short x, short y, ushort amplitudeHelpC
 
     // The row is laid out from the label's corner (1,3) and its size (9,1):
     // the input right after the label, the read-out 8 columns further.
-    piInput = new HexInputLine(10, 3, 5, 0, 0, 5);
+    piInput = new PiInputLine(10, 3);
     insertBeforeLowerPart(piInput);
     insertBeforeLowerPart(new TLabel(TRect(1, 3, 10, 4), "P~I~ code", piInput));
     piReadout = new TextOutView(18, 3, 5, 30);
@@ -43,6 +44,7 @@ CoderSettingsWindow::CoderSettingsWindow(short x, short y, ushort amplitudeHelpC
     insertBeforeLowerPart(piReadout);
     *piReadout << "****";
     piReadout->update();
+    piHeld_.inStep(piInput->data);
 }
 
 CoderSettingsWindow::~CoderSettingsWindow() = default;
@@ -52,21 +54,35 @@ void CoderSettingsWindow::handleEvent(TEvent& event)
     // The Hardware window's handling first: it clears none of the events it
     // handles, so Send, the link's broadcasts and the rest arrive here too.
     HardwareWindow::handleEvent(event);
-    if (event.what == evCommand && event.message.command == cmSend) {
-        // After the amplitude and the phase: the PI frame leaves last.
-        piRequest().value = static_cast<std::uint16_t>(piInput->value);
-        queueRequest(&piRequest());
-    } else if (event.what == evBroadcast && event.message.command == cmCommReply) {
+    if (event.what == evBroadcast && event.message.command == cmCommReply) {
         const auto* notice = static_cast<const CommNotice*>(event.message.infoPtr);
         if (notice != nullptr && notice->code == item::pi && notice->data != nullptr)
             showPi(*static_cast<const std::uint16_t*>(notice->data));
     }
 }
 
+bool CoderSettingsWindow::valuesOk()
+{
+    return HardwareWindow::valuesOk() && checkRange(*piInput, "PI", 0, 0xFFFF);
+}
+
+void CoderSettingsWindow::send()
+{
+    if (!valuesOk())
+        return;
+    HardwareWindow::send();
+    // After the amplitude and the phase: the PI frame leaves last.
+    piRequest().value = static_cast<std::uint16_t>(piInput->value);
+    queueRequest(&piRequest());
+    piHeld_.inStep(piInput->data);
+}
+
 void CoderSettingsWindow::showPi(std::uint16_t pi)
 {
-    if (!piRequest().queued)
+    if (!piHeld_.holds(piInput->data, piRequest())) {
         showReportedValue(*piInput, std::uint32_t{pi});
+        piHeld_.inStep(piInput->data);
+    }
     *piReadout << pi;
     piReadout->update();
 }

@@ -5,13 +5,15 @@
 //
 // The PI row lies at row 3, between row 1 and the divider, which with
 // everything below it lies two rows lower than in "Hardware". "~S~end"
-// queues the amplitude and the phase as the Hardware window does and then
-// the PI request (item 3, the low 16 bits of the input's value). The coder's
-// report of item 3 (cmCommReply) shows in the read-out in hexadecimal and
-// goes into the input; while the PI request waits in the queue the report
-// shows in the read-out only, as the Hardware window does with its
-// settings: it is older than what the operator typed. A link error changes
-// the status lines only; the PI read-out keeps its text.
+// checks the values as the Hardware window does, the PI as four hexadecimal
+// digits at most, and sends nothing if one is refused; else it queues the
+// amplitude and the phase as the Hardware window does and then the PI
+// request (item 3). The coder's report of item 3 (cmCommReply) shows in the
+// read-out in hexadecimal and goes into the input, unless the operator
+// changed the input and the coder has not yet acknowledged the frame that
+// carries it (views/heldcontrol.h), as the Hardware window does with its
+// settings. A link error changes the status lines only; the PI read-out
+// keeps its text.
 //
 // The amplitude and phase inputs carry the help contexts given at
 // construction; the PI input has none, so the status line shows the
@@ -23,6 +25,10 @@
 #pragma once
 #include "link/txrequest.h"
 #include "views/hardwarewindow.h"
+#include "views/heldcontrol.h"
+#include "views/piinputline.h"
+
+#include <string>
 
 // The PI code to send: item 3, one word.
 ValueRequest& piRequest();
@@ -35,9 +41,15 @@ public:
 
     void handleEvent(TEvent& event) override;
 
-    HexInputLine* piInput;
+    PiInputLine* piInput;
     TextOutView* piReadout;
+
+protected:
+    bool valuesOk() override;
+    void send() override;
 
 private:
     void showPi(std::uint16_t pi);
+
+    HeldControl<std::string> piHeld_;
 };

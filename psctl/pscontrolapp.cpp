@@ -57,8 +57,10 @@ PsControlApp::PsControlApp(ScheduleFile& file)
 
     // On the menu bar's row, in front of it: the bar has no entries that far right.
     clockView = new TextOutView(55, 0, 25, 29);
+    clockView->readback = false;  // the PC's own clock and list state
     insert(clockView);
     indicatorView = new TextOutView(53, 0, 2, 29);
+    indicatorView->readback = false;
     insert(indicatorView);
     lastTime = 0;
 

@@ -185,10 +185,15 @@ void HardwareWindow::handleEvent(TEvent& event)
     TDialog::handleEvent(event);
 }
 
+bool HardwareWindow::valuesOk()
+{
+    return checkRange(*amplitudeInput, "Amplitude", 0, amplitudeMax) &&
+           checkRange(*phaseInput, "Phase", -phaseDegreesMax, phaseDegreesMax);
+}
+
 void HardwareWindow::send()
 {
-    if (!checkRange(*amplitudeInput, "Amplitude", 0, amplitudeMax) ||
-        !checkRange(*phaseInput, "Phase", -phaseDegreesMax, phaseDegreesMax))
+    if (!valuesOk())
         return;
     HardwareRequests& r = hardwareRequests();
     r.amplitude.value = amplitudeInput->value;

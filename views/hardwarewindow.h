@@ -110,6 +110,11 @@ protected:
     // after row 1 and the views inserted this way before it, ahead of the
     // lower part. "~P~C time => coder" keeps the focus.
     void insertBeforeLowerPart(TView* view);
+    // "~S~end": the values checked (valuesOk, which says on the status line
+    // what it refuses), then queued. A window built on this one extends
+    // both and calls this class's first.
+    virtual bool valuesOk();
+    virtual void send();
 
 private:
     void phaseStep(std::int16_t step);
@@ -117,7 +122,6 @@ private:
     void showPhase(std::uint16_t word);
     void showStatus(const CoderStatusReply& status);
     void showNoCommunication();
-    void send();
 
     TView* divider;
     HeldControl<std::string> amplitudeHeld_;

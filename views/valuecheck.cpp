@@ -1,5 +1,6 @@
 #include "views/valuecheck.h"
 
+#include <cstdio>
 #include <cstring>
 
 std::string shownText(const char* data)
@@ -10,4 +11,13 @@ std::string shownText(const char* data)
     while (e > b && data[e - 1] == ' ')
         --e;
     return std::string(data + b, e - b);
+}
+
+std::string numberText(long long n, int base)
+{
+    if (base != 16)
+        return std::to_string(n);
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", n);
+    return text;
 }

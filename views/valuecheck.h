@@ -11,6 +11,8 @@
 
 // The text of a line as the operator sees it: without the blanks around it.
 std::string shownText(const char* data);
+// n as the line shows numbers: in decimal, or in upper-case hexadecimal.
+std::string numberText(long long n, int base);
 
 // True when the numeric line (views/numericinputline.h) holds a number
 // within lo..hi, which is then its value.
@@ -25,9 +27,9 @@ bool checkRange(Line& line, const char* name, long long lo, long long hi)
     if (!number)
         text += "'" + shownText(line.data) + "': not a number";
     else if (n > hi)
-        text += std::to_string(n) + ": at most " + std::to_string(hi);
+        text += numberText(n, line.numberBase()) + ": at most " + numberText(hi, line.numberBase());
     else
-        text += std::to_string(n) + ": at least " + std::to_string(lo);
+        text += numberText(n, line.numberBase()) + ": at least " + numberText(lo, line.numberBase());
     statusMessage(text);
     line.focus();
     line.selectAll(True);

@@ -31,11 +31,13 @@ e2e_wait_line 14 "Speech  Speech"
 wait_stat commands 2
 
 # Radio text: typed as UTF-8, sent as code page 437; the euro sign has no
-# place in code page 437 and is refused, not sent as something else.
+# place in code page 437 and is refused, with a word on the status line,
+# not sent as something else.
 e2e_send M-r e
 e2e_wait_for "TextA/TextB Flag"
 e2e_send M-a C-y
 e2e_send_text "Café au lait €"
+e2e_wait_for "The euro sign (U+20AC) is not in code page 437"
 e2e_send Enter
 # The coder's report: é came back as the same code page 437 byte, and the
 # text went as 32 characters (the read-out fills up with full blocks).

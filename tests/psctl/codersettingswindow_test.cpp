@@ -114,13 +114,14 @@ TEST_F(SettingsTest, LayoutWithThePiRowAndTheInputsHelpContexts)
     EXPECT_EQ(win->piInput->helpCtx, hcNoContext) << "the window's hint shows for it";
     EXPECT_EQ(win->current->getBounds(), TRect(1, 10, 23, 12)) << "PC time => coder has the focus";
 
-    // Alt-I reaches the PI input, which takes five characters at most.
+    // Alt-I reaches the PI input, which takes four hexadecimal digits at
+    // most: a fifth would not fit the coder's 16 bits.
     be->pushKey(kbAltI);
     be->pushKey(kbCtrlY);
     be->pushText("123456");
     app->run();   // until the input runs out
     EXPECT_EQ(win->current, win->piInput);
-    EXPECT_EQ(piText(), "12345");
+    EXPECT_EQ(piText(), "1234");
     // Tab order: the PI input between the phase input and the lower part.
     win->phaseInput->select();
     win->selectNext(False);
@@ -129,14 +130,14 @@ TEST_F(SettingsTest, LayoutWithThePiRowAndTheInputsHelpContexts)
     EXPECT_EQ(win->current->getBounds(), TRect(1, 6, 13, 8)) << "End test";
 }
 
-TEST_F(SettingsTest, SendQueuesAmplitudePhaseAndThenTheLow16BitsOfThePi)
+TEST_F(SettingsTest, SendQueuesAmplitudePhaseAndThenThePi)
 {
     connect();
     struct Case {
         const char* typed;
         std::uint16_t sent;
     };
-    static const Case cases[] = {{"d3a1", 0xD3A1}, {"123", 0x0123}, {"12345", 0x2345}, {"0", 0}};
+    static const Case cases[] = {{"d3a1", 0xD3A1}, {"123", 0x0123}, {"0", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         be->pushKey(kbAltI);
@@ -146,6 +147,28 @@ TEST_F(SettingsTest, SendQueuesAmplitudePhaseAndThenTheLow16BitsOfThePi)
         EXPECT_EQ(commands(3), (std::vector<Bytes>{extFrame(4, 2000), extFrame(5, 1760), piFrame(c.sent)}))
             << "in this order on the line, with the coder's amplitude and phase";
     }
+}
+
+TEST_F(SettingsTest, APiTypedStaysAgainstACoderThatReportsItInEveryCycleUntilItIsSent)
+{
+    connect();
+    link->onBroadcast = [this](std::uint16_t command, void*) {
+        if (command == cmCommState)
+            link->coder().markChanged(Report::pi);
+    };
+    be->pushKey(kbAltI);
+    be->pushKey(kbCtrlY);
+    be->pushText("1234");
+    ASSERT_TRUE(link->runCycles(*app, 6));
+    EXPECT_EQ(piText(), "1234");
+    EXPECT_EQ(row(3, 18, 4), "d3a1") << "the read-out shows the coder's";
+    EXPECT_TRUE(link->takeCommands().empty());
+    be->pushKey(kbEnter);
+    EXPECT_EQ(commands(3).at(2), piFrame(0x1234));
+    ASSERT_TRUE(link->runCycles(*app, 3));
+    EXPECT_EQ(row(3, 18, 4), "1234");
+    EXPECT_EQ(piText(), "1234");
+    link->onBroadcast = nullptr;
 }
 
 TEST_F(SettingsTest, ThePiTheCoderReportsShowsInTheReadoutAndTheInput)

@@ -179,7 +179,7 @@ TEST_F(ShellTest, SettingsWindowAtColumnOneOnTheDesktopsLastRowWithItsHints)
         return s;
     };
     EXPECT_EQ(hints, (std::vector<std::string>{pad("Coder settings"), pad("Amplitude in 0.5 mv Vpp units"),
-                                               pad("Phase in degrees"), pad("Coder settings")}));
+                                               pad("Phase in degrees"), pad("Goes out as PI 0000")}));
     EXPECT_EQ(TProgram::deskTop->first(), static_cast<TView*>(settings));
 }
 

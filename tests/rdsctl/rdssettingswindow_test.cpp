@@ -2,7 +2,8 @@
 // reports, and the frames that "~S~end" puts on the line, against the
 // program's own link to the simulated coder.
 #include "rdsctl/rdssettingswindow.h"
-#include "rdsctl/settingsinputs.h"
+#include "rdsctl/ltdinputline.h"
+#include "views/piinputline.h"
 
 #include <algorithm>
 #include <cstring>

@@ -359,6 +359,23 @@ TEST_F(ShellTest, TheCodersSilenceShowsWithAMenuOpenAndAMessageStandsForItsFewSe
     EXPECT_EQ(later.find(said), std::string::npos) << later;
 }
 
+TEST_F(ShellTest, ACharacterTheCodePageLacksIsToldNotDroppedWithoutAWord)
+{
+    TEvent typed;
+    typed.what = evCommand;
+    typed.message.command = cmCharNotInCodePage;
+    typed.message.infoLong = 0x20AC;   // what the terminal backend makes of a typed euro sign
+    be->pushEvent(typed);
+    std::string status;
+    be->onDrained = [&](TMemoryBackend& m) {
+        status = rtrim(line(24));
+        m.onDrained = nullptr;
+        m.pushKey(kbAltX);
+    };
+    app->run();
+    EXPECT_EQ(status, " Alt-X Exit \xB3 The euro sign (U+20AC) is not in code page 437");
+}
+
 TEST_F(ShellTest, ActiveWindowGivesItsHint)
 {
     be->pushKey(kbF6);  // nothing else to move to: the communication window stays active

@@ -1,22 +1,8 @@
-#include "rdsctl/settingsinputs.h"
+#include "rdsctl/ltdinputline.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "views/textoutview.h"
-
-namespace {
-
-// Runs the line's own handling; true when its text changed.
-template <class Line>
-bool textChangedBy(Line& line, TEvent& event)
-{
-    const std::string before = line.data;
-    line.Line::handleEvent(event);
-    return before != line.data;
-}
-
-}  // namespace
 
 std::string utcOffsetText(long long halfHours)
 {
@@ -28,29 +14,13 @@ std::string utcOffsetText(long long halfHours)
     return text;
 }
 
-PiInputLine::PiInputLine(short x, short y) : HexInputLine(x, y, 5, 0, 0, 4) {}
-
-void PiInputLine::handleEvent(TEvent& event)
-{
-    if (textChangedBy<HexInputLine>(*this, event))
-        hintChanged();
-}
-
-std::string PiInputLine::liveHint()
-{
-    long long n = 0;
-    if (!readAnyNumber(n) || n > 0xFFFF)
-        return "";
-    char text[32];
-    std::snprintf(text, sizeof text, "Goes out as PI %04llX", n);
-    return text;
-}
-
 LtdInputLine::LtdInputLine(short x, short y) : SignedInputLine(x, y, 4, 0, 0, 3) {}
 
 void LtdInputLine::handleEvent(TEvent& event)
 {
-    if (textChangedBy<SignedInputLine>(*this, event)) {
+    const std::string before = data;
+    SignedInputLine::handleEvent(event);
+    if (before != data) {
         showMeaning();
         hintChanged();
     }

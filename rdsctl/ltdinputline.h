@@ -1,12 +1,8 @@
-// PiInputLine and LtdInputLine: the RDS settings window's PI and local time
-// difference inputs, which say what their text will put on the air.
-//
-// A PI code typed with fewer than four digits goes out with leading zeros,
-// and the local time difference counts half hours: while the line has the
-// focus, the status line says what goes out ("Goes out as PI 0C21",
-// "2 half hours: UTC+1:00"), and the LTD line keeps a view beside it (not
-// owned; may be null) showing the meaning ("= UTC+1:00"). Both follow every
-// change of the text.
+// LtdInputLine: the RDS settings window's local time difference input. The
+// difference counts half hours, which the number alone does not say: while
+// the line has the focus the status line says what goes out ("2 half hours:
+// UTC+1:00 goes out"), and a view beside the line (not owned; may be null)
+// shows the meaning ("= UTC+1:00"). Both follow every change of the text.
 #pragma once
 #include <string>
 
@@ -14,13 +10,6 @@
 #include "views/statusnotes.h"
 
 class TextOutView;
-
-class PiInputLine : public HexInputLine, public LiveHint {
-public:
-    PiInputLine(short x, short y);
-    void handleEvent(TEvent& event) override;
-    std::string liveHint() override;
-};
 
 class LtdInputLine : public SignedInputLine, public LiveHint {
 public:
