@@ -28,7 +28,6 @@
 #include <memory>
 #include <string>
 
-#include "link/linkidlewait.h"
 #include "coder/simattach.h"
 #include "coder/simline.h"
 #include "link/commnotice.h"
@@ -37,6 +36,7 @@
 #include "pc/platform.h"
 #include "tv/backends/memorybackend.h"
 #include "tv/tprogram.h"
+#include "views/applicationlink.h"
 
 namespace {
 

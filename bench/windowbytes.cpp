@@ -25,13 +25,13 @@
 #include "coder/simattach.h"
 #include "coder/simline.h"
 #include "link/commnotice.h"
-#include "link/linkidlewait.h"
-#include "rdsctl/rdscontrolapp.h"
 #include "rdsctl/commands.h"
 #include "rdsctl/radiotextwindow.h"
+#include "rdsctl/rdscontrolapp.h"
 #include "tv/tconsts.h"
 #include "tv/tdesktop.h"
 #include "tv/tinputline.h"
+#include "views/applicationlink.h"
 
 namespace {
 

@@ -350,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((setup & replyscript::setupExtRequest) == 0 || ext.acknowledged >= 1);
     FUZZ_CHECK(code.queued == 0 && value.queued == 0 && ext.queued == 0);
 
-    commBroadcast = broadcastToApplication;
+    commBroadcast = nullptr;
     pc::attachLine(1, nullptr);
     run = nullptr;
     return 0;

@@ -1,21 +1,14 @@
 #include "link/commnotice.h"
 
-#include "tv/tprogram.h"
-#include "tv/tview.h"
-
-void broadcastToApplication(std::uint16_t command, void* info)
-{
-    message(TProgram::application, evBroadcast, command, info);
-}
-
-void (*commBroadcast)(std::uint16_t command, void* info) = broadcastToApplication;
+void (*commBroadcast)(std::uint16_t command, void* info) = nullptr;
 
 namespace {
 
 void notify(std::uint16_t command, std::uint16_t code, void* data)
 {
     CommNotice notice{code, data};
-    commBroadcast(command, &notice);
+    if (commBroadcast != nullptr)
+        commBroadcast(command, &notice);
 }
 
 }  // namespace
@@ -37,7 +30,8 @@ void notifyCommExtReply(std::uint16_t code, void* data)
 
 void notifyCommError(const char* text)
 {
-    commBroadcast(cmCommError, const_cast<char*>(text));
+    if (commBroadcast != nullptr)
+        commBroadcast(cmCommError, const_cast<char*>(text));
 }
 
 void notifyCommHealth(std::uint16_t code)

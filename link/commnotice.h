@@ -1,7 +1,8 @@
 // The broadcasts through which the communication task tells every view what
 // it read from the coder and what went wrong, and the record they carry.
 //
-// All of them go to the application object as evBroadcast messages; the
+// All of them go to the application object as evBroadcast messages (see
+// commBroadcast); the
 // application passes them to the desktop and every window, and nobody clears
 // them. A notice and its payload live on the task's stack and are valid only
 // while the broadcast is being delivered: a view copies what it keeps.
@@ -31,9 +32,7 @@ void notifyCommExtReply(std::uint16_t code, void* data);
 void notifyCommError(const char* text);
 void notifyCommHealth(std::uint16_t code);
 
-// Where the link's broadcasts go: broadcastToApplication() unless a test
-// points this at a recorder of its own.
+// Where the link's broadcasts go: nowhere (null) until the program points
+// this at its application (views/applicationlink.h), or a test at a
+// recorder of its own.
 extern void (*commBroadcast)(std::uint16_t command, void* info);
-// message() to the application object with evBroadcast; dropped while there
-// is no application (before it is built and after it is gone).
-void broadcastToApplication(std::uint16_t command, void* info);

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "coder/simattach.h"
+#include "link/commnotice.h"
 #include "link/commtask.h"
 #include "link/serialport.h"
 #include "psctl/abusedpswindow.h"
 #include "psctl/pscontrolapp.h"
 #include "psctl/schedulesite.h"
 #include "psctl/wallclock.h"
+#include "views/applicationlink.h"
 
 int main()
 {
@@ -32,7 +34,9 @@ int main()
     // RDS_COM1=sim: the built-in coder is COM1's line, before the link starts.
     attachSimulatedCoders(CoderVariant::q47vrt2);
     commTask.profile = CommTask::Profile::psctl;
-    // The event loop sleeps until the line's next event or the next second.
+    // The link's broadcasts go to the application; the event loop sleeps
+    // until the line's next event or the next second.
+    commBroadcast = broadcastToApplication;
     TProgram::idleWaitHook = psctlIdleWait;
 
     {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "link/linkidlewait.h"
+#include "views/applicationlink.h"
 
 std::timespec systemWallClock()
 {

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "coder/simattach.h"
-#include "link/linkidlewait.h"
+#include "views/applicationlink.h"
+#include "link/commnotice.h"
 #include "link/serialport.h"
 #include "rdsctl/rdscontrolapp.h"
 
@@ -11,7 +12,9 @@ int main()
 {
     // RDS_COM1=sim: the built-in coder is COM1's line, before the link starts.
     attachSimulatedCoders(CoderVariant::q47);
-    // The event loop sleeps until the line's next event, not a fixed slice.
+    // The link's broadcasts go to the application; the event loop sleeps
+    // until the line's next event, not a fixed slice.
+    commBroadcast = broadcastToApplication;
     TProgram::idleWaitHook = linkIdleWait;
 
     {

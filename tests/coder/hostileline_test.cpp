@@ -88,7 +88,7 @@ protected:
         clock->setStep(1'000'000);
         task.reset();
         port.reset();
-        commBroadcast = broadcastToApplication;
+        commBroadcast = nullptr;
     }
 
     // One pass of the UI loop, and the bookkeeping of what the coder took.

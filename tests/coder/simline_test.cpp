@@ -184,7 +184,7 @@ protected:
         task.reset();
         port.reset();
         pc::attachLine(1, nullptr);
-        commBroadcast = broadcastToApplication;
+        commBroadcast = nullptr;
         line = nullptr;
     }
 

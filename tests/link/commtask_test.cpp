@@ -96,7 +96,7 @@ protected:
         deepestStack = std::max(deepestStack, task->stackHighWater());
         stopTask();
         port.reset();
-        commBroadcast = broadcastToApplication;
+        commBroadcast = nullptr;
     }
     void stopTask()
     {

@@ -7,7 +7,7 @@
 #include <time.h>
 
 #include "link/commnotice.h"
-#include "link/linkidlewait.h"
+#include "views/applicationlink.h"
 #include "psctl/codersettingswindow.h"
 #include "psctl/wallclock.h"
 #include "tests/psctl/psctlapp.h"

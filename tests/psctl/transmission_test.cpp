@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "link/commnotice.h"
 #include "link/commtask.h"
 #include "psctl/abusedpswindow.h"
 #include "psctl/commands.h"
@@ -21,6 +22,7 @@
 #include "tests/psctl/psctlfixture.h"
 #include "tv/backends/memorybackend.h"
 #include "tv/tprogram.h"
+#include "views/applicationlink.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ protected:
         testline::attach();
         TMemoryBackend::nextSize = {80, 25};
         app = std::make_unique<RecordingApp>();
+        commBroadcast = broadcastToApplication;   // as psctl connects them
         port = std::make_unique<SerialPort>(1, 9600, 1, 0);
         task = std::make_unique<CommTask>(*port);
         task->profile = CommTask::Profile::psctl;
@@ -75,6 +78,7 @@ protected:
         task.reset();
         testline::autoAdvance(false);
         port.reset();
+        commBroadcast = nullptr;
         app.reset();
         queuePsRequest = queueBefore;
         // A stopped task leaves its queue as it was: the instances are

@@ -17,6 +17,7 @@
 #include "pc/platform.h"
 #include "pc/testclock.h"
 #include "rdsctl/commands.h"
+#include "views/applicationlink.h"
 #include "views/statusnotes.h"
 #include "rdsctl/rdscontrolapp.h"
 #include "tv/backends/memorybackend.h"
@@ -109,7 +110,7 @@ protected:
     void SetUp() override
     {
         TMemoryBackend::nextSize = {80, 25};
-        forwardBroadcast = commBroadcast;
+        forwardBroadcast = broadcastToApplication;   // as the program connects them
         commBroadcast = &countingBroadcast;
         commStates = 0;
         app = std::make_unique<RdsControlApp>();
@@ -118,7 +119,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        commBroadcast = forwardBroadcast;
+        commBroadcast = nullptr;
     }
     std::string line(int y)
     {

@@ -8,6 +8,7 @@
 #include "pc/platform.h"
 #include "tv/backends/memorybackend.h"
 #include "tv/tprogram.h"
+#include "views/applicationlink.h"
 
 namespace {
 

@@ -1,0 +1,16 @@
+#include "views/applicationlink.h"
+
+#include "pc/platform.h"
+#include "tv/tprogram.h"
+#include "tv/tview.h"
+
+void broadcastToApplication(std::uint16_t command, void* info)
+{
+    message(TProgram::application, evBroadcast, command, info);
+}
+
+TIdleWait linkIdleWait()
+{
+    const pc::TIdleWaitInfo w = pc::idleWait();
+    return TIdleWait{w.fd, w.deadlineNs, w.fd >= 0 ? pc::lineReadable : nullptr};
+}

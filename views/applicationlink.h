@@ -1,0 +1,24 @@
+// Where the user interface meets the link: the link's broadcasts delivered
+// to the application object, and the UI event loop's wait on the line. The
+// link knows nothing of the UI; the programs connect the two at start:
+//
+//     commBroadcast = broadcastToApplication;
+//     TProgram::idleWaitHook = linkIdleWait;
+//
+// broadcastToApplication: message() to the application object with
+// evBroadcast; dropped while there is no application (before it is built
+// and after it is gone).
+//
+// linkIdleWait: what pc/ names (pc::idleWait) as the UI's TIdleWait. The
+// descriptor is the host line's (its characters wake the loop; the backend
+// calls fdReady when it finds it readable, and only then is the device
+// read); the deadline is the next instant the line wants a call into pc/
+// (the characters the driver waits for can be in, its time-out is decided,
+// an in-process line's queue has room again, a reopen attempt).
+#pragma once
+#include <cstdint>
+
+#include "tv/tbackend.h"
+
+void broadcastToApplication(std::uint16_t command, void* info);
+TIdleWait linkIdleWait();
