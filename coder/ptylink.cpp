@@ -6,17 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-PtyLink::~PtyLink()
+#include <utility>
+
+void PtyLink::remove()
 {
-    if (path_.empty())
+    const std::string path = std::exchange(path_, {});
+    if (path.empty())
         return;
     char buf[4096];
-    const ssize_t n = readlink(path_.c_str(), buf, sizeof buf - 1);
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
     if (n < 0)
         return;
     buf[n] = '\0';
     if (target_ == buf)
-        ::unlink(path_.c_str());
+        ::unlink(path.c_str());
 }
 
 bool PtyLink::make(const std::string& path, const std::string& target, std::string& error)

@@ -4,21 +4,18 @@
 //
 // make() puts the link in place atomically (a new link beside it, renamed
 // over the path), replacing only a symbolic link: anything else at the path
-// is left alone and refused. The destructor removes the link it made, unless
+// is left alone and refused. remove() takes away the link it made, unless
 // another q47sim has taken the path over meanwhile.
 #pragma once
 #include <string>
 
 class PtyLink {
 public:
-    PtyLink() = default;
-    PtyLink(const PtyLink&) = delete;
-    PtyLink& operator=(const PtyLink&) = delete;
-    ~PtyLink();
-
     // Makes (or replaces) the link path -> target. False: error says what
     // failed, and errno why.
     bool make(const std::string& path, const std::string& target, std::string& error);
+    // Removes the link made, if it is still ours; nothing when none was made.
+    void remove();
 
 private:
     std::string path_;    // empty: no link made

@@ -78,5 +78,6 @@ int main(int argc, char** argv)
     const int status = server.run();
     air.finish();
     commandLog.close();
-    return status;  // the link goes, then the pty: the cable pulled
+    link.remove();
+    return status;  // the pty closes: the cable pulled
 }

@@ -77,7 +77,9 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
         word(static_cast<std::uint16_t>(s.localTime));
         break;
     case Report::afList:
-        afListItem(s);
+        // The bounds hold also for a state edited by hand: a report that
+        // overruns the PC's buffers is the oversizedLength fault's job.
+        countedBytes(item::afList, s.afCodes, 1024);
         break;
     case Report::textA:
     case Report::textB:
@@ -114,7 +116,7 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
         word(static_cast<std::uint16_t>(s.psSequence(variant).size()));
         break;
     case Report::scheduleList:
-        scheduleListItem(s);
+        countedBytes(item::psTexts, s.scheduleTexts, 2048);
         break;
     case Report::registers:
         registerItems(s);
@@ -123,15 +125,14 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
     endItem();
 }
 
-void ReplyBuilder::afListItem(const CoderState& s)
+// The item code, the count of bytes (at most most), then those bytes.
+void ReplyBuilder::countedBytes(std::uint16_t code, const std::vector<std::uint8_t>& v, std::size_t most)
 {
-    // The bounds hold also for a state edited by hand: a report that
-    // overruns the PC's buffers is the oversizedLength fault's job.
-    const std::size_t n = std::min<std::size_t>(s.afCodes.size(), 1024);
-    word(item::afList);
+    const std::size_t n = std::min<std::size_t>(v.size(), most);
+    word(code);
     word(static_cast<std::uint16_t>(n));
     for (std::size_t i = 0; i < n; ++i)
-        byte(s.afCodes[i]);
+        byte(v[i]);
 }
 
 // Radiotext goes out as 32 characters or, when it is longer, as 64, padded
@@ -164,15 +165,6 @@ void ReplyBuilder::statusItem(const CoderState& s)
     const CoderClock& c = s.clock;
     for (std::uint8_t b : {c.seconds, c.minutes, c.hours, c.day, c.month, c.year, c.weekday})
         byte(b);
-}
-
-void ReplyBuilder::scheduleListItem(const CoderState& s)
-{
-    const std::size_t n = std::min<std::size_t>(s.scheduleTexts.size(), 2048);
-    word(item::psTexts);
-    word(static_cast<std::uint16_t>(n));
-    for (std::size_t i = 0; i < n; ++i)
-        byte(s.scheduleTexts[i]);
 }
 
 // Items 240..255 are separate items, one word each; report closes the last.

@@ -44,11 +44,10 @@ public:
 private:
     // The bodies of the reports that take more than a word or two; report
     // closes each with its check block.
-    void afListItem(const CoderState& s);
+    void countedBytes(std::uint16_t code, const std::vector<std::uint8_t>& v, std::size_t most);
     void radiotextItem(std::string text, bool isB);
     void psNamesItem(const CoderState& s);
     void statusItem(const CoderState& s);
-    void scheduleListItem(const CoderState& s);
     void registerItems(const CoderState& s);
 
     framecheck::Block check_;

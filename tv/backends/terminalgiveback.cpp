@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tv/backends/terminalmodes.h"
+#include "tv/backends/terminalsignalslot.h"
 #include "tv/tsignals.h"
 
 namespace {
@@ -22,9 +23,8 @@ bool haveSavedTermios = false;
 char exitBytes[256];
 std::size_t exitLength = 0;
 volatile sig_atomic_t terminalTaken = 0;
-struct sigaction previousCrashActions[NSIG];
 const int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-bool giveBackInstalled[NSIG];
+TTerminalSignalSlot giveBackSlots[NSIG];  // the crash and termination signals'
 
 void appendExitBytes(const char* s)
 {
@@ -47,29 +47,8 @@ extern "C" void onCrashSignal(int sig)
     }
     // Hand the signal to whoever had it before (the default action, or a
     // sanitizer's report).
-    ::sigaction(sig, &previousCrashActions[sig], nullptr);
+    ::sigaction(sig, &giveBackSlots[sig].previous, nullptr);
     ::raise(sig);
-}
-
-void installGiveBack(int sig)
-{
-    struct sigaction sa{};
-    sa.sa_handler = onCrashSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-    if (::sigaction(sig, &sa, &previousCrashActions[sig]) == 0)
-        giveBackInstalled[sig] = true;
-}
-
-// Puts back what was there before, unless someone replaced our handler since.
-void removeGiveBack(int sig)
-{
-    if (!giveBackInstalled[sig])
-        return;
-    giveBackInstalled[sig] = false;
-    struct sigaction now{};
-    if (::sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == onCrashSignal)
-        ::sigaction(sig, &previousCrashActions[sig], nullptr);
 }
 
 // The terminal must come back also when the program leaves through exit()
@@ -90,15 +69,13 @@ void TTerminalGiveBack::install()
     haveSavedTermios = ::tcgetattr(STDIN_FILENO, &savedTermios) == 0;
 
     for (int sig : crashSignals)
-        installGiveBack(sig);
+        giveBackSlots[sig].install(sig, onCrashSignal, SA_RESETHAND | SA_NODEFER);
     // A termination signal nobody handles would kill us with the terminal still
     // in raw mode: give it back first. Whoever installs a handler of their own
     // (before or after us) takes precedence.
-    for (int sig : TSignals::termination()) {
-        struct sigaction now{};
-        if (::sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
-            installGiveBack(sig);
-    }
+    for (int sig : TSignals::termination())
+        if (TTerminalSignalSlot::isDefault(sig))
+            giveBackSlots[sig].install(sig, onCrashSignal, SA_RESETHAND | SA_NODEFER);
 }
 
 void TTerminalGiveBack::arm()
@@ -124,7 +101,7 @@ void TTerminalGiveBack::setTaken(bool taken)
 void TTerminalGiveBack::remove()
 {
     for (int sig : crashSignals)
-        removeGiveBack(sig);
+        giveBackSlots[sig].restore(sig, onCrashSignal);
     for (int sig : TSignals::termination())
-        removeGiveBack(sig);
+        giveBackSlots[sig].restore(sig, onCrashSignal);
 }

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tv/backends/terminalsignalslot.h"
 #include "tv/tsignals.h"
 
 namespace {
@@ -14,8 +15,7 @@ namespace {
 volatile sig_atomic_t stopWanted = 0;
 volatile sig_atomic_t continued = 0;
 const int jobSignals[] = {SIGTSTP, SIGCONT};
-struct sigaction previousJobActions[NSIG];
-bool jobHandlerInstalled[NSIG];
+TTerminalSignalSlot jobSlots[NSIG];
 
 extern "C" void onJobControl(int sig)
 {
@@ -25,44 +25,27 @@ extern "C" void onJobControl(int sig)
         continued = 1;
 }
 
-void installJobHandler(int sig)
-{
-    struct sigaction now{};
-    if (::sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL)
-        return;
-    struct sigaction sa{};
-    sa.sa_handler = onJobControl;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: the sleeping ppoll must wake up
-    if (::sigaction(sig, &sa, &previousJobActions[sig]) == 0)
-        jobHandlerInstalled[sig] = true;
-}
-
-void removeJobHandler(int sig)
-{
-    if (!jobHandlerInstalled[sig])
-        return;
-    jobHandlerInstalled[sig] = false;
-    ::sigaction(sig, &previousJobActions[sig], nullptr);
-}
-
 }  // namespace
 
 void TTerminalJobControl::install()
 {
+    // Ours only where the signal has its default action: a program started
+    // with SIGTSTP ignored keeps ignoring it. No SA_RESTART: the sleeping
+    // ppoll must wake up.
     for (int sig : jobSignals)
-        installJobHandler(sig);
+        if (TTerminalSignalSlot::isDefault(sig))
+            jobSlots[sig].install(sig, onJobControl, 0);
 }
 
 void TTerminalJobControl::remove()
 {
     for (int sig : jobSignals)
-        removeJobHandler(sig);
+        jobSlots[sig].restore(sig);
 }
 
 void TTerminalJobControl::enableSuspendKey()
 {
-    if (!jobHandlerInstalled[SIGTSTP])
+    if (!jobSlots[SIGTSTP].installed)
         return;
     termios t{};
     if (::tcgetattr(STDIN_FILENO, &t) == 0) {
