@@ -184,8 +184,10 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
     if (suspended_ || input_.hasQueued())
         return;
     const std::int64_t timeoutNs = wakeInNs(w, maxMs);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {w.fd, POLLIN, 0}};
-    const nfds_t n = w.fd >= 0 ? 2 : 1;
+    pollfd fds[1 + TIdleWait::maxSources] = {{STDIN_FILENO, POLLIN, 0}};
+    nfds_t n = 1;
+    for (int i = 0; i < w.count; ++i)
+        fds[n++] = {w.sources[i].fd, POLLIN, 0};
     timespec ts{};
     timespec* tsp = nullptr;
     if (timeoutNs >= 0) {
@@ -198,8 +200,9 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
     // Keys, and curses's KEY_RESIZE after a SIGWINCH let in here.
     if (ready != 0 && (ready < 0 || fds[0].revents != 0))
         input_.mayBePending();
-    if (ready > 0 && n == 2 && fds[1].revents != 0 && w.fdReady != nullptr)
-        w.fdReady();
+    for (int i = 0; ready > 0 && i < w.count; ++i)
+        if (fds[1 + i].revents != 0 && w.sources[i].ready != nullptr)
+            w.sources[i].ready();
     if (ready > 0)
         letPendingSignalsIn();
     // The terminal is gone (its window closed, the session hung up): nobody

@@ -46,7 +46,7 @@ public:
     // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
     // while a button is held. Asks curses only while input may be pending.
     bool getEvent(TEvent& event) override;
-    // ppoll on the terminal and wait.fd; the termination signals, SIGWINCH,
+    // ppoll on the terminal and wait's descriptors; the termination signals, SIGWINCH,
     // SIGTSTP and SIGCONT are let in only while it sleeps. A stop is carried
     // out here: wait returns once the process has been continued.
     void wait(const TIdleWait& wait, int maxMs) override;
