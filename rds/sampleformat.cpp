@@ -1,6 +1,5 @@
 #include "rds/sampleformat.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -58,16 +57,30 @@ std::vector<std::uint8_t> wavHeader(const SampleFormat& f, std::uint64_t dataByt
 
 void encodeSamples(const std::vector<float>& samples, const SampleFormat& f, std::vector<std::uint8_t>& out)
 {
-    out.reserve(out.size() + samples.size() * static_cast<std::size_t>(f.bytesPerSample()));
-    for (float s : samples) {
-        if (f.floatSamples) {
+    const std::size_t first = out.size();
+    out.resize(first + samples.size() * static_cast<std::size_t>(f.bytesPerSample()));
+    std::uint8_t* o = out.data() + first;
+    if (f.floatSamples) {
+        for (float s : samples) {
             std::uint32_t bits;
             std::memcpy(&bits, &s, 4);
-            put32(out, bits);
-        } else {
-            const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-            put16(out, static_cast<std::uint32_t>(v) & 0xFFFF);
+            o[0] = static_cast<std::uint8_t>(bits);
+            o[1] = static_cast<std::uint8_t>(bits >> 8);
+            o[2] = static_cast<std::uint8_t>(bits >> 16);
+            o[3] = static_cast<std::uint8_t>(bits >> 24);
+            o += 4;
         }
+        return;
+    }
+    for (float s : samples) {
+        // Clipped to full scale (a NaN to its bottom), rounded half away
+        // from zero as lround does: |v| + 1/2 is exact in double.
+        const float v = (s > 1.0f ? 1.0f : s >= -1.0f ? s : -1.0f) * 32767.0f;
+        const auto magnitude = static_cast<std::int32_t>(std::abs(static_cast<double>(v)) + 0.5);
+        const auto word = static_cast<std::uint16_t>(v < 0 ? -magnitude : magnitude);
+        o[0] = static_cast<std::uint8_t>(word);
+        o[1] = static_cast<std::uint8_t>(word >> 8);
+        o += 2;
     }
 }
 
