@@ -1,4 +1,4 @@
-// rdssignal: the sweep's test signal (bench/rdschannel.h) as a WAV file, for
+// rdssignal: the sweep's test signal (tests/rds/channel.h) as a WAV file, for
 // rdsrx's speed in the figures and for trying a receiver by hand.
 //
 //   rdssignal PATH [--seconds N] [--rate HZ] [--float] [--ebn0 DB]
@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/rdschannel.h"
+#include "bench/sweepstation.h"
+#include "tests/rds/channel.h"
 #include "rds/sampleformat.h"
 
 int main(int argc, char** argv)
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
         }
     }
     f.rate = c.rate;
-    const std::vector<float> signal = channelSignal(benchGroups(static_cast<std::size_t>(seconds * 1187.5 / 104)), c);
+    const std::vector<float> signal = channelSignal(sweepGroups(static_cast<std::size_t>(seconds * 1187.5 / 104)), c);
     std::vector<std::uint8_t> bytes = rds::wavHeader(f, signal.size() * static_cast<std::size_t>(f.bytesPerSample()));
     rds::encodeSamples(signal, f, bytes);
     FILE* out = std::fopen(path.c_str(), "wb");

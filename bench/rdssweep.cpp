@@ -7,7 +7,7 @@
 //
 //   rdssweep [--seconds N] [--seeds N] [--jobs N] [--quick] [--no-grrds]
 //
-// Each run is one signal (bench/rdschannel.h) of N seconds (default 30) at
+// Each run is one signal (tests/rds/channel.h) of N seconds (default 30) at
 // 228 kHz, float samples; --seeds runs each point that many times with other
 // noise, phase and timing (default 1, the noisiest points 3); --quick takes
 // fewer Eb/N0 points. gr-rds runs as the tests run it, a headless flowgraph
@@ -29,7 +29,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/rdschannel.h"
+#include "bench/sweepstation.h"
+#include "tests/rds/channel.h"
 #include "rds/blocksync.h"
 #include "rds/demodulator.h"
 #include "rds/receiver.h"
@@ -291,7 +292,7 @@ int main(int argc, char** argv)
         }
     }
     Sweep s;
-    s.groups = benchGroups(static_cast<std::size_t>(seconds * 1187.5 / 104));
+    s.groups = sweepGroups(static_cast<std::size_t>(seconds * 1187.5 / 104));
     for (const rds::Group& g : s.groups)
         s.sent.insert(key(g));
     s.legit = legitimate(s.groups);

@@ -1,5 +1,6 @@
-// The sweep's test signal: groups as the standard puts them on the air,
-// through the channel a recording of them passes on its way to a receiver.
+// A recorded signal for the tests and the sweep (bench/rdssweep): groups as
+// the standard puts them on the air, through the channel a recording of
+// them passes on its way to a receiver.
 //
 // The signal is computed here from the standard's definition (differential
 // coding, the biphase symbol shaped by cos(pi f td / 4), BPSK on 57 kHz),
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "rds/group.h"
-#include "rds/rdsstate.h"
 
 struct ChannelSettings {
     int rate = 228000;
@@ -27,15 +27,6 @@ struct ChannelSettings {
     double peak = 0.25;  // the clean signal's greatest magnitude, full-scale units
     std::uint32_t seed = 1;
 };
-
-// The station of the sweep: PI C201, PTY 10, TP, music, stereo, a static PS
-// name, a radiotext, four AFs, and the clock from 2026-03-01 11:59:40 local
-// (UTC+1) on.
-rds::RdsState benchState();
-
-// The station's first n groups, each with the state and clock of the
-// moment it begins: clock time goes out every minute.
-std::vector<rds::Group> benchGroups(std::size_t n);
 
 // The signal of the groups' bits, as many samples as they last and the
 // shaping filter's tail (four bits) after them.
