@@ -181,12 +181,18 @@ void ours(const Sweep& s, const std::vector<float>& signal, Result& r)
             last[name] = t;
         }
     };
+    // As the receiver view takes them (coder/receiverdisplay.h): a lost sync
+    // is a lost signal.
     for (std::size_t at = 0; at < signal.size(); at += 4096) {
         bits.clear();
         demod.samples(signal.data() + at, std::min<std::size_t>(4096, signal.size() - at), bits);
-        for (std::uint8_t b : bits)
+        for (std::uint8_t b : bits) {
+            const std::uint64_t lost = sync.syncsLost();
             if (const std::optional<rds::Group> g = sync.bit(b))
                 take(*g);
+            if (sync.syncsLost() != lost)
+                rx.lost();
+        }
     }
 }
 

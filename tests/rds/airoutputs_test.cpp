@@ -114,7 +114,8 @@ TEST(AirOutputsTest, AFifoWithoutAReaderNeverHoldsTheCoderUp)
 }
 
 // The receiver view as a screen: the counts of a steady stream redraw it at
-// most five times a second, a new PI goes on the screen with its group.
+// most five times a second, a new PI goes on the screen with the group that
+// confirms it.
 TEST(AirOutputsTest, TheViewShowsAChangeAtOnceAndTheCountsFiveTimesASecond)
 {
     TempDir dir;
@@ -136,12 +137,14 @@ TEST(AirOutputsTest, TheViewShowsAChangeAtOnceAndTheCountsFiveTimesASecond)
         view.group(g, t);
     EXPECT_GE(draws(), 2u);  // two seconds of groups
     EXPECT_LE(draws(), 11u);
-    const std::size_t before = draws();
     g.blocks[0] = 0xC201;
-    view.group(g, t);
+    view.group(g, t);  // one reception of the new PI: not shown yet
+    EXPECT_EQ(view.receiver().view().pi, 0xD3A1);
+    const std::size_t before = draws();
+    view.group(g, t + 1'000'000);
     EXPECT_EQ(draws(), before + 1);
     EXPECT_EQ(view.receiver().view().pi, 0xC201);
-    view.group(g, t + 1'000'000);
+    view.group(g, t + 2'000'000);
     EXPECT_EQ(draws(), before + 1);
 }
 
