@@ -66,16 +66,18 @@ void Receiver::take(const Group& g)
 {
     ++slots_;
     countBlocks(g);
-    if (!g.valid[1]) {
-        afCollecting_ = false;  // it may have been a 0A with a pair of the list
-        return;
+    if (g.valid[1]) {
+        ++counts_.groups;
+        ++counts_.byType[static_cast<std::size_t>(g.typeIndex())];
     }
-    ++counts_.groups;
-    ++counts_.byType[static_cast<std::size_t>(g.typeIndex())];
     if (!view_.signal)
         return;
     if (g.valid[0])
         pi_.take(g.blocks[0], view_.pi);
+    if (!g.valid[1]) {
+        afCollecting_ = false;  // it may have been a 0A with a pair of the list
+        return;
+    }
     if (g.versionB() && g.valid[2])
         pi_.take(g.blocks[2], view_.pi);
     pty_.take((g.blocks[1] >> 5) & 0x1F, view_.pty);

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "rds/blocksync.h"
 #include "rds/group.h"
 
 namespace rds {
@@ -83,8 +84,8 @@ struct ReceiverCounts {
 
 class Receiver {
 public:
-    // Twelve damaged blocks in a row lose the signal, as they lose sync.
-    static constexpr int lossRun = 12;
+    // Damaged blocks in a row that lose the signal, as they lose sync.
+    static constexpr int lossRun = BlockSync::lossRun;
     static constexpr std::size_t psMemory = 16;
 
     void take(const Group& g);
