@@ -1,5 +1,6 @@
 #include "rds/demodulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -23,6 +24,7 @@ constexpr double phaseGain = 1.0 / 64;
 constexpr double periodGain = 1.0 / 8192;
 constexpr double powerKeep = 1 - 1.0 / 64;
 constexpr double halfBitJump = 1.25;
+constexpr double maxClock = 1e-3;  // the period followed within 1000 ppm
 
 // Carrier: the squared decisions' average over about 52 bits (a phase
 // word that turns the carrier by a quarter turn costs about 18 bits); the
@@ -36,6 +38,12 @@ constexpr double maxTurn = 0.8;  // radians a bit: 151 Hz
 // lost, and the timing and the carrier are searched for again, a group's
 // time after group's time, on the last two groups' time of samples.
 constexpr double coherent = 0.3;
+
+constexpr float sampleLimit = 1e6f;  // full scale is 1
+
+// Decision energies below this are silence (a signal at -100 dB of full
+// scale still gives 1e-6).
+constexpr double silent = 1e-30;
 
 // Plain complex multiplication: std::complex's operator* spends a call on
 // infinities and NaNs, which cannot come here.
@@ -94,8 +102,10 @@ void Demodulator::mix(const float* x, std::size_t n)
     std::uint64_t taken = taken_;
     double re = sum_.real(), im = sum_.imag();
     for (std::size_t i = 0; i < n; ++i) {
-        re += x[i] * carrier[c].real();
-        im += x[i] * carrier[c].imag();
+        // A sample no recording holds (NaN, infinite, absurd) counts as silence.
+        const double v = x[i] > -sampleLimit && x[i] < sampleLimit ? x[i] : 0.0;
+        re += v * carrier[c].real();
+        im += v * carrier[c].imag();
         running[++taken & mask] = {re, im};
         if (++c == period)
             c = 0;
@@ -188,10 +198,16 @@ void Demodulator::decide(std::vector<std::uint8_t>& bits)
         const Complex q = times(d, d);
         squares_ = squaresKeep * times(squares_, std::polar(1.0, 2 * turn_)) + q;
         magnitudes_ = squaresKeep * magnitudes_ + std::norm(d);
+        if (magnitudes_ < silent) {
+            // Silence: the averages would only decay into the slow
+            // arithmetic of denormal numbers.
+            squares_ = 0;
+            magnitudes_ = 0;
+        }
         const double expected = theta_ + turn_;
         double t = std::abs(squares_) > 0 ? std::arg(squares_) / 2 : expected;
         t += std::numbers::pi * std::round((expected - t) / std::numbers::pi);
-        turn_ += turnGain * (t - expected);
+        turn_ = std::clamp(turn_ + turnGain * (t - expected), -maxTurn, maxTurn);
         theta_ = t;
         const double soft = d.real() * std::cos(theta_) + d.imag() * std::sin(theta_);
         const std::uint8_t coded = soft > 0 ? 1 : 0;
@@ -203,8 +219,12 @@ void Demodulator::decide(std::vector<std::uint8_t>& bits)
         // Bit clock: late stronger than early means the bit begins later.
         power_ = powerKeep * power_ + (1 - powerKeep) * std::norm(d);
         halfPower_ = powerKeep * halfPower_ + (1 - powerKeep) * half;
-        const double error = power_ > 0 ? (late - early) / (2 * power_) : 0;
-        rateError_ += periodGain * error * nominal_;
+        if (power_ < silent)
+            power_ = halfPower_ = 0;
+        // Normalised by the average energy, bounded for a signal that
+        // begins (its energy well above the average still).
+        const double error = power_ > 0 ? std::clamp((late - early) / (2 * power_), -1.0, 1.0) : 0;
+        rateError_ = std::clamp(rateError_ + periodGain * error * nominal_, -maxClock * nominal_, maxClock * nominal_);
         period_ = nominal_ + rateError_;
         start_ += period_ + phaseGain * error * nominal_;
         if (halfPower_ > halfBitJump * power_) {

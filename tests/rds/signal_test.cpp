@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
 #include "rds/demodulator.h"
 #include "rds/groupbits.h"
 #include "rds/sampleformat.h"
+#include "tests/rds/channel.h"
 #include "tests/rds/rdsfixture.h"
 
 namespace {
@@ -199,6 +201,93 @@ TEST(SignalTest, TestPatternsReplaceTheData)
             seen.assign(bits.begin() + 41, bits.begin() + 45);
         EXPECT_EQ(seen, c.bits);
     }
+}
+
+// A recording's own clock and carrier: the bit clock and the carrier are
+// followed, at the rates SDR recordings come in.
+struct TrackingCase {
+    int rate;
+    double offsetHz;
+    double ppm;
+};
+
+void PrintTo(const TrackingCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.offsetHz << " Hz off, " << c.ppm << " ppm";
+}
+
+class SignalTrackingTest : public ::testing::TestWithParam<TrackingCase> {};
+
+TEST_P(SignalTrackingTest, AtLeastNineGroupsInTenComeThrough)
+{
+    const std::vector<rds::Group> groups = someGroups(60);
+    ChannelSettings c;
+    c.rate = GetParam().rate;
+    c.carrierOffsetHz = GetParam().offsetHz;
+    c.clockPpm = GetParam().ppm;
+    const rds::Receiver rx = receiveSignal(channelSignal(groups, c), c.rate);
+    EXPECT_GE(rx.counts().groups - rx.counts().incomplete, 54u);
+    expectFullStateShown(rx.view());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, SignalTrackingTest,
+                         ::testing::Values(TrackingCase{228000, 0, 200}, TrackingCase{228000, 0, -200},
+                                           TrackingCase{228000, 50, 0}, TrackingCase{228000, -50, 0},
+                                           TrackingCase{228000, 5, 100}, TrackingCase{228000, -50, -200},
+                                           TrackingCase{128000, 20, 150}, TrackingCase{171000, -30, 100},
+                                           TrackingCase{192000, 0, 0}, TrackingCase{240000, 10, -150},
+                                           TrackingCase{250000, -20, 200}, TrackingCase{2400000, 5, 50}));
+
+// The timing and the carrier are found when the signal begins, after
+// silence or noise, not only at the start of the recording.
+TEST(SignalTest, ASignalThatBeginsLaterIsFound)
+{
+    const std::vector<rds::Group> groups = someGroups(40);
+    ChannelSettings c;
+    c.carrierOffsetHz = -30;
+    c.clockPpm = 150;
+    const std::vector<float> signal = channelSignal(groups, c);
+    for (const float level : {0.0f, 0.05f}) {
+        std::vector<float> x(3 * 228000);
+        std::mt19937 rng(9);
+        std::normal_distribution<float> noise(0, level);
+        for (float& v : x)
+            v = level > 0 ? noise(rng) : 0;
+        x.insert(x.end(), signal.begin(), signal.end());
+        const rds::Receiver rx = receiveSignal(x, 228000);
+        EXPECT_GE(rx.counts().groups - rx.counts().incomplete, 36u) << level;
+        expectFullStateShown(rx.view());
+    }
+}
+
+// Whatever a file holds, the demodulator goes on: a bit a bit's time.
+TEST(SignalTest, GarbageInGivesBitsOnTime)
+{
+    std::vector<float> x(20 * 228000 / 10);
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> any(-2, 2);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = i % 1000 == 7 ? std::numeric_limits<float>::quiet_NaN()
+             : i % 1000 == 9 ? std::numeric_limits<float>::infinity()
+             : i % 5000 == 11 ? 3e38f
+             : i < 228000 ? 0 : any(rng);
+    rds::Demodulator d(228000);
+    std::vector<std::uint8_t> bits;
+    d.samples(x.data(), x.size(), bits);
+    const double expected = static_cast<double>(x.size()) / 192;
+    EXPECT_GT(static_cast<double>(bits.size()), expected - 4);
+    EXPECT_LT(static_cast<double>(bits.size()), expected + 4);
+}
+
+TEST(SignalTest, TheDemodulatorTakesRatesFrom128kHzTo2400kHzInWhole100Hz)
+{
+    const struct {
+        int rate;
+        bool taken;
+    } cases[] = {{127900, false}, {128000, true}, {171000, true}, {176400, true}, {192000, true}, {228000, true},
+                 {250000, true}, {2400000, true}, {2400100, false}, {192050, false}, {44100, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rds::Demodulator::rateProblem(c.rate).empty(), c.taken) << c.rate;
 }
 
 TEST(SampleFormatTest, WavHeadersAndSamples)
