@@ -319,4 +319,139 @@ TEST(SampleFormatTest, WavHeadersAndSamples)
     EXPECT_FALSE(rds::parseSampleKind("mp3", f));
 }
 
+// WAV files as recorders write them, read back: a few chunks built here.
+std::vector<std::uint8_t> le(std::uint32_t v, int bytes)
+{
+    std::vector<std::uint8_t> b;
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return b;
+}
+
+std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::uint8_t> chunk(const char* id, const std::vector<std::uint8_t>& body, std::uint32_t size = ~0u)
+{
+    std::vector<std::uint8_t> c(id, id + 4);
+    c = c + le(size == ~0u ? static_cast<std::uint32_t>(body.size()) : size, 4) + body;
+    if (body.size() % 2 && size == ~0u)
+        c.push_back(0);
+    return c;
+}
+
+// A "fmt " chunk; sub >= 0: WAVE_FORMAT_EXTENSIBLE with that sub-format code.
+std::vector<std::uint8_t> format(int code, int channels, int rate, int bits, int sub = -1)
+{
+    const int block = channels * bits / 8;
+    std::vector<std::uint8_t> f = le(sub >= 0 ? 0xFFFE : static_cast<std::uint32_t>(code), 2) + le(channels, 2) +
+                                  le(rate, 4) + le(rate * block, 4) + le(block, 2) + le(bits, 2);
+    if (sub >= 0) {
+        const std::vector<std::uint8_t> guid = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        f = f + le(22, 2) + le(bits, 2) + le(4, 4) + le(static_cast<std::uint32_t>(sub), 2) + guid;
+    }
+    return chunk("fmt ", f);
+}
+
+std::vector<std::uint8_t> riff(const std::vector<std::uint8_t>& chunks)
+{
+    const std::vector<std::uint8_t> head = {'R', 'I', 'F', 'F'};
+    return head + le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + std::vector<std::uint8_t>{'W', 'A', 'V', 'E'} +
+           chunks;
+}
+
+// The sub-format GUID's last byte changed.
+std::vector<std::uint8_t> foreignGuid(std::vector<std::uint8_t> wav)
+{
+    wav[12 + 8 + 39] ^= 0xFF;
+    return wav;
+}
+
+struct WavCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    rds::WavRead result;
+    int rate;
+    bool floatSamples;
+    std::size_t dataAt;
+    std::uint64_t dataBytes;
+    const char* error;
+};
+
+void PrintTo(const WavCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::uint8_t> data8 = chunk("data", std::vector<std::uint8_t>(8, 0));
+constexpr std::uint64_t unknown = rds::WavInput::unknownLength;
+constexpr rds::WavRead ok = rds::WavRead::ok, refused = rds::WavRead::refused, more = rds::WavRead::needMore;
+
+const WavCase wavCases[] = {
+    {"16-bit PCM", riff(format(1, 1, 228000, 16) + data8), ok, 228000, false, 44, 8, ""},
+    {"float", riff(format(3, 1, 192000, 32) + data8), ok, 192000, true, 44, 8, ""},
+    {"EXTENSIBLE, PCM", riff(format(0, 1, 250000, 16, 1) + data8), ok, 250000, false, 68, 8, ""},
+    {"EXTENSIBLE, float", riff(format(0, 1, 171000, 32, 3) + data8), ok, 171000, true, 68, 8, ""},
+    {"a chunk of odd size before the format, one after",
+     riff(chunk("LIST", {1, 2, 3}) + format(1, 1, 240000, 16) + chunk("fact", le(4, 4)) + data8), ok, 240000, false,
+     68, 8, ""},
+    {"a stream's header: up to the end", riff(format(1, 1, 228000, 16) + chunk("data", {}, 0xFFFFFFFFu - 36)), ok,
+     228000, false, 44, unknown, ""},
+    {"no data size: up to the end", riff(format(3, 1, 228000, 32) + chunk("data", {}, 0)), ok, 228000, true, 44,
+     unknown, ""},
+    {"EXTENSIBLE of ADPCM", riff(format(0, 1, 228000, 16, 2) + data8), refused, 0, false, 0, 0,
+     "only mono 16-bit PCM or 32-bit float WAV files"},
+    {"EXTENSIBLE of a GUID of someone's own", foreignGuid(riff(format(0, 1, 228000, 16, 1) + data8)), refused, 0,
+     false, 0, 0, "a WAVE_FORMAT_EXTENSIBLE file of an unknown sub-format"},
+    {"stereo", riff(format(1, 2, 228000, 16) + data8), refused, 0, false, 0, 0,
+     "only mono 16-bit PCM or 32-bit float WAV files"},
+    {"24-bit", riff(format(1, 1, 228000, 24) + data8), refused, 0, false, 0, 0,
+     "only mono 16-bit PCM or 32-bit float WAV files"},
+    {"data before the format", riff(data8 + format(1, 1, 228000, 16)), refused, 0, false, 0, 0,
+     "WAV data before its format"},
+    {"a format chunk too short", riff(chunk("fmt ", le(1, 2) + le(1, 2) + le(228000, 4)) + data8), refused, 0, false,
+     0, 0, "a WAV format chunk too short"},
+    {"not RIFF", std::vector<std::uint8_t>{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, refused, 0, false, 0,
+     0, "not a WAV file"},
+    {"the header cut short", std::vector<std::uint8_t>(riff(format(1, 1, 228000, 16)).begin(),
+                                                       riff(format(1, 1, 228000, 16)).begin() + 30),
+     more, 0, false, 0, 0, ""},
+    {"no data chunk yet", riff(format(1, 1, 228000, 16)), more, 0, false, 0, 0, ""},
+};
+
+class WavInputTest : public ::testing::TestWithParam<WavCase> {};
+
+TEST_P(WavInputTest, ReadsTheHeader)
+{
+    const WavCase& c = GetParam();
+    rds::WavInput w;
+    std::string error;
+    ASSERT_EQ(rds::readWavHeader(c.bytes.data(), c.bytes.size(), w, error), c.result);
+    EXPECT_EQ(error, c.error);
+    if (c.result != ok)
+        return;
+    EXPECT_EQ(w.rate, c.rate);
+    EXPECT_EQ(w.floatSamples, c.floatSamples);
+    EXPECT_EQ(w.dataAt, c.dataAt);
+    EXPECT_EQ(w.dataBytes, c.dataBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WavInputTest, ::testing::ValuesIn(wavCases));
+
+TEST(WavInputTest, SamplesComeBackAsTheyWentOut)
+{
+    const std::vector<float> x = {1.0f, -1.0f, 0.5f, -0.25f, 0.0f};
+    for (const char* kind : {"wav16", "wavfloat"}) {
+        rds::SampleFormat f;
+        ASSERT_TRUE(rds::parseSampleKind(kind, f));
+        std::vector<std::uint8_t> bytes;
+        rds::encodeSamples(x, f, bytes);
+        std::vector<float> back(x.size());
+        rds::decodeSamples(bytes.data(), x.size(), f.floatSamples, back.data());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            EXPECT_NEAR(back[i], x[i], f.floatSamples ? 0 : 0.5 / 32767) << kind << " " << i;
+    }
+}
+
 }  // namespace
