@@ -133,12 +133,11 @@ double Demodulator::acquire(double from, bool resume)
     // removed) turn most coherently, searched in steps of a quarter of what
     // two groups resolve.
     std::vector<Complex> q(acquireBits);
-    double power = 0, halfPower = 0, magnitudes = 0;
+    double power = 0, halfPower = 0;
     for (int k = 0; k < acquireBits; ++k) {
         const Complex d = decision(offset + k * nominal_);
         q[static_cast<std::size_t>(k)] = times(d, d);
         power += std::norm(d);
-        magnitudes += std::norm(d);
         halfPower += std::norm(decision(offset + (k + 0.5) * nominal_));
     }
     const double step = std::numbers::pi / acquireBits / 4;
@@ -156,9 +155,9 @@ double Demodulator::acquire(double from, bool resume)
             turn = t;
         }
     }
-    // How much of the squared decisions' magnitude turns together: near 1
-    // for a signal, small for noise or silence.
-    const double coherence = magnitudes > 0 ? std::sqrt(strongest) / magnitudes : 0;
+    // How much of the squared decisions' magnitude (the decisions' energy)
+    // turns together: near 1 for a signal, small for noise or silence.
+    const double coherence = power > 0 ? std::sqrt(strongest) / power : 0;
     if (coherence < coherent && locked_)
         return coherence;  // nothing better than what the loops hold
 
@@ -175,7 +174,7 @@ double Demodulator::acquire(double from, bool resume)
     // The phase and its average as of the bit before.
     theta_ = (std::abs(squares) > 0 ? std::arg(squares) / 2 : 0) - turn_;
     squares_ = squares / 2.0 * std::polar(1.0, -2 * turn_);
-    magnitudes_ = magnitudes / acquireBits * 26;
+    magnitudes_ = power / acquireBits * 26;
     power_ = power / acquireBits;
     halfPower_ = halfPower / acquireBits;
     locked_ = true;

@@ -14,21 +14,27 @@
 //   bit on is watched as well, and the loop jumps there when it is the
 //   stronger one (a signal that began after the timing was first found).
 // - Carrier: the squared decisions, which removes the data, give the
-//   carrier's phase, averaged over about 50 bits; the turn from one
-//   squared decision to the next, averaged over a few hundred bits, gives
-//   the carrier's offset (up to about +-290 Hz), by which the average is
-//   turned as it goes, so that an offset costs no lag. A phase word that
-//   turns the carrier on the air is followed within a block.
+//   carrier's phase, averaged over about 50 bits and turned as it goes by
+//   the carrier's turn a bit, so that an offset costs no lag. The turn is
+//   searched when acquiring (where the squared decisions turn most
+//   coherently, up to about +-150 Hz) and then corrected slowly by how far
+//   the phase moves beyond it. A phase word that turns the carrier on the
+//   air is followed within a block.
+// - A signal lost, or not there when the timing was first searched (the
+//   squared decisions no longer turn together), is searched for again once
+//   a group on the last two groups' time of samples; silence and samples
+//   no recording holds (NaN, infinite) are taken as silence.
 //
 // The coded bits are then differentially decoded, which makes a carrier
 // taken upside down harmless.
 //
 // The first two groups' time of samples goes to finding the timing, the
 // carrier's offset and its phase; bits come out from the start of the
-// signal on.
+// signal on, one a bit's time whatever the samples hold.
 //
-// Cost: per sample a table look-up, two multiplications and a running sum
-// (memory: two groups' time of running sums, 1 MB at 228 kHz).
+// Cost: per sample a table look-up, two multiplications and a running sum,
+// about 20 instructions; per bit four decisions (memory: two groups' time
+// of running sums, 1 MB at 228 kHz, 8 MB at 2.4 MHz).
 #pragma once
 #include <complex>
 #include <cstddef>
