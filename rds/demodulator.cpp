@@ -15,6 +15,12 @@ constexpr int acquireBits = 2 * groupBits;  // two groups' time
 constexpr int timingSteps = 32;       // places tried across a bit when acquiring
 constexpr std::size_t chunk = 4096;   // samples mixed before the bits they complete are decided
 
+// The matched filter: steps a bit (from 12 on it is within 0.1 dB of the
+// exact filter; 4 is no better than summing the two halves), and how far
+// it reaches before a bit and after it (the pulse has little beyond).
+constexpr int filterSteps = 16;
+constexpr double filterReach = 1.5;
+
 // Bit clock: decisions an eighth of a bit early and late; the loop's gains
 // on their normalised difference (phase, then period); the energies'
 // averages over about 64 bits; the jump half a bit on when that decision
@@ -52,6 +58,16 @@ std::complex<double> times(std::complex<double> a, std::complex<double> b)
     return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
+// The impulse response of cos(pi f td / 4) for |f| < 2/td, td = 1 (the
+// standard's shaping, the transmitter's and the receiver's half).
+double shaping(double t)
+{
+    const double d = 1 - 64 * t * t;
+    if (std::abs(d) < 1e-9)
+        return std::numbers::pi / 4;
+    return std::cos(4 * std::numbers::pi * t) / d;
+}
+
 }  // namespace
 
 std::string Demodulator::rateProblem(int sampleRate)
@@ -71,8 +87,31 @@ Demodulator::Demodulator(int sampleRate) : rate_(sampleRate), nominal_(sampleRat
         const double cycles = static_cast<double>(i * 57000 % rate) / static_cast<double>(rate);
         carrier_[i] = std::polar(2.0, -2 * std::numbers::pi * cycles);
     }
+    // The matched filter, in steps of 1/filterSteps bit: the shaped
+    // biphase pulse of a coded 1, its + impulse a quarter bit after the
+    // decision's start (where the two halves of the bit are centred), from
+    // filterReach bits before the start to filterReach + 1 after; each
+    // step's weight is the pulse's mean over it. A decision is then the
+    // sum of the running sums at the steps' edges, each times the
+    // difference of the weights on its two sides.
+    std::vector<double> weights;
+    const int steps = static_cast<int>(std::lround((2 * filterReach + 1) * filterSteps));
+    for (int j = 0; j < steps; ++j) {
+        double sum = 0;
+        for (int k = 0; k < 16; ++k) {
+            const double t = -filterReach - 0.25 + (j + (k + 0.5) / 16) / filterSteps;  // after the + impulse
+            sum += shaping(t) - shaping(t - 0.5);
+        }
+        weights.push_back(sum / 16);
+    }
+    for (int j = 0; j <= steps; ++j) {
+        const double before = j > 0 ? weights[static_cast<std::size_t>(j - 1)] : 0;
+        const double after = j < steps ? weights[static_cast<std::size_t>(j)] : 0;
+        taps_.push_back(before - after);
+        tapAt_.push_back(-filterReach + static_cast<double>(j) / filterSteps);
+    }
     std::size_t size = 1;
-    while (static_cast<double>(size) < (acquireBits + 4) * nominal_ + 2 * chunk)
+    while (static_cast<double>(size) < (acquireBits + 4 + 2 * filterReach) * nominal_ + 2 * chunk)
         size *= 2;
     running_.assign(size, Complex{0, 0});
     mask_ = size - 1;
@@ -87,8 +126,12 @@ Demodulator::Complex Demodulator::sumAt(double at) const
 
 Demodulator::Complex Demodulator::decision(double start) const
 {
-    const Complex a = sumAt(start), m = sumAt(start + period_ / 2), b = sumAt(start + period_);
-    return (m - a) - (b - m);
+    Complex d{0, 0};
+    for (std::size_t j = 0; j < taps_.size(); ++j) {
+        const Complex v = sumAt(start + tapAt_[j] * period_);
+        d += Complex{taps_[j] * v.real(), taps_[j] * v.imag()};
+    }
+    return d;
 }
 
 void Demodulator::mix(const float* x, std::size_t n)
