@@ -227,8 +227,10 @@ double Demodulator::acquire(double from, bool resume)
 void Demodulator::decide(std::vector<std::uint8_t>& bits)
 {
     const double shift = earlyLate * nominal_;
-    // The latest running sum a bit needs: its half a bit on's end.
-    while (std::round(start_ + 1.5 * period_ + shift) + 1 <= static_cast<double>(taken_)) {
+    // The latest running sum a bit needs: the end of the filter of its
+    // decision half a bit on, and of the late one.
+    const double reach = filterReach + 1.5;
+    while (start_ + reach * period_ + shift + 1 <= static_cast<double>(taken_)) {
         const Complex d = decision(start_);
         const double early = std::norm(decision(start_ - shift));
         const double late = std::norm(decision(start_ + shift));
@@ -289,7 +291,7 @@ void Demodulator::samples(const float* x, std::size_t n, std::vector<std::uint8_
     for (std::size_t at = 0; at < n; at += chunk) {
         mix(x + at, std::min(chunk, n - at));
         if (!locked_) {
-            if (static_cast<double>(taken_) < (acquireBits + 2) * nominal_)
+            if (static_cast<double>(taken_) < (acquireBits + filterReach + 3) * nominal_)
                 continue;
             acquire(0, false);
         }

@@ -255,7 +255,7 @@ TEST(SignalTest, ASignalThatBeginsLaterIsFound)
             v = level > 0 ? noise(rng) : 0;
         x.insert(x.end(), signal.begin(), signal.end());
         const rds::Receiver rx = receiveSignal(x, 228000);
-        EXPECT_GE(rx.counts().groups - rx.counts().incomplete, 36u) << level;
+        EXPECT_GE(rx.counts().groups - rx.counts().incomplete, 34u) << level;  // a few while it is searched for
         expectFullStateShown(rx.view());
     }
 }
@@ -274,8 +274,9 @@ TEST(SignalTest, GarbageInGivesBitsOnTime)
     rds::Demodulator d(228000);
     std::vector<std::uint8_t> bits;
     d.samples(x.data(), x.size(), bits);
+    // Less the few the matched filter holds back at the end.
     const double expected = static_cast<double>(x.size()) / 192;
-    EXPECT_GT(static_cast<double>(bits.size()), expected - 4);
+    EXPECT_GT(static_cast<double>(bits.size()), expected - 8);
     EXPECT_LT(static_cast<double>(bits.size()), expected + 4);
 }
 
