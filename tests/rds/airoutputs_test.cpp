@@ -16,6 +16,7 @@
 #include "coder/q47simair.h"
 #include "coder/q47simoptions.h"
 #include "coder/receiverdisplay.h"
+#include "rds/groupbits.h"
 #include "rds/groupclock.h"
 
 namespace {
@@ -146,6 +147,36 @@ TEST(AirOutputsTest, TheViewShowsAChangeAtOnceAndTheCountsFiveTimesASecond)
     EXPECT_EQ(view.receiver().view().pi, 0xC201);
     view.group(g, t + 2'000'000);
     EXPECT_EQ(draws(), before + 1);
+}
+
+// A test pattern on the air (zeros, as Test00 sends) loses the sync: the
+// view says "no signal" and shows no field until the data comes back.
+TEST(AirOutputsTest, ATestPatternOnTheAirShowsNoSignal)
+{
+    TempDir dir;
+    OutputFile out;
+    ASSERT_EQ(out.open(dir.file("log")), "");
+    ReceiverDisplay view(out, "test", false);
+    rds::Group g;
+    g.blocks = {0xD3A1, 0x0408, 0xE0CD, 0x4845};  // 0A, segment 0
+    const auto send = [&](int groups, bool pattern) {
+        for (int i = 0; i < groups; ++i)
+            for (std::uint8_t b : rds::groupToBits(g))
+                view.bit(pattern ? 0 : b, 0);
+    };
+    send(4, false);
+    EXPECT_EQ(view.receiver().view().pi, 0xD3A1);
+    send(4, true);
+    EXPECT_EQ(view.receiver().view(), rds::ReceiverView{});
+    send(4, false);
+    view.finish();
+    out.close();
+    const std::string log = slurp(dir.file("log"));
+    const std::size_t lost = log.find("no signal\n");
+    ASSERT_NE(lost, std::string::npos) << log;
+    EXPECT_LT(log.find("PI D3A1\n"), lost);
+    EXPECT_NE(log.find("PI D3A1\n", lost), std::string::npos) << log;
+    EXPECT_NE(log.find("RDS   block errors"), std::string::npos) << log;
 }
 
 TEST(AirOutputsTest, AnOutputThatCannotBeOpenedIsNamed)

@@ -365,6 +365,12 @@ std::vector<std::uint8_t> riff(const std::vector<std::uint8_t>& chunks)
            chunks;
 }
 
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t n)
+{
+    bytes.resize(n);
+    return bytes;
+}
+
 // The sub-format GUID's last byte changed.
 std::vector<std::uint8_t> foreignGuid(std::vector<std::uint8_t> wav)
 {
@@ -415,9 +421,7 @@ const WavCase wavCases[] = {
      0, 0, "a WAV format chunk too short"},
     {"not RIFF", std::vector<std::uint8_t>{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, refused, 0, false, 0,
      0, "not a WAV file"},
-    {"the header cut short", std::vector<std::uint8_t>(riff(format(1, 1, 228000, 16)).begin(),
-                                                       riff(format(1, 1, 228000, 16)).begin() + 30),
-     more, 0, false, 0, 0, ""},
+    {"the header cut short", cut(riff(format(1, 1, 228000, 16)), 30), more, 0, false, 0, 0, ""},
     {"no data chunk yet", riff(format(1, 1, 228000, 16)), more, 0, false, 0, 0, ""},
 };
 
