@@ -144,7 +144,8 @@ bool HostLine::tryOpen()
     haveCounters_ = true;
     breakApplied_ = false;
     bool overrun = false;
-    readCounters(overrun);  // a baseline: what happened before we came is not ours
+    ErrorCounts moved;
+    readCounters(overrun, moved);  // a baseline: what happened before we came is not ours
     if (!applyFormat())
         return false;
     applyModemControl();
@@ -339,9 +340,10 @@ void HostLine::checkModemLines()
     modemCheckAt_ = std::min(modemCheckAt_, modemGiveUpAt_);
 }
 
-void HostLine::readCounters(bool& overrun)
+void HostLine::readCounters(bool& overrun, ErrorCounts& moved)
 {
     overrun = false;
+    moved = {};
     if (fd_ < 0 || !haveCounters_)
         return;
     serial_icounter_struct ic{};
@@ -351,14 +353,11 @@ void HostLine::readCounters(bool& overrun)
     }
     const int overruns = ic.overrun + ic.buf_overrun;
     overrun = overruns != lastOverruns_;
-    // The in-band mark does not say which error it was; the counters do.
-    if (ic.frame != lastFrame_ && ic.parity == lastParity_)
-        marks_.setMarkError(lsrFraming);
-    else
-        marks_.setMarkError(lsrParity);
+    moved = {true, ic.parity - lastParity_, ic.frame - lastFrame_, ic.brk - lastBreaks_};
     lastOverruns_ = overruns;
     lastFrame_ = ic.frame;
     lastParity_ = ic.parity;
+    lastBreaks_ = ic.brk;
 }
 
 void HostLine::readInput()
@@ -402,9 +401,10 @@ bool HostLine::readAvailable(bool errorHangsUp)
             return took;
         took = true;
         bool overrun = false;
-        readCounters(overrun);
+        ErrorCounts moved;
+        readCounters(overrun, moved);
         for (ssize_t i = 0; i < n; ++i) {
-            marks_.feed(buf[i], [&](std::uint8_t data, std::uint8_t errors) {
+            marks_.feed(buf[i], moved, [&](std::uint8_t data, std::uint8_t errors) {
                 if (overrun) {  // characters were lost before this one
                     errors |= lsrOverrun;
                     overrun = false;

@@ -119,7 +119,8 @@ private:
     // Reads what the device has into rx_; whether it took anything. A
     // failed read hangs the line up only when errorHangsUp.
     bool readAvailable(bool errorHangsUp);
-    void readCounters(bool& overrun);
+    // What the error counters moved by since the last reading.
+    void readCounters(bool& overrun, ErrorCounts& moved);
     int outputQueued();
     bool transmitterDrained();
     void flushOutput();
@@ -146,6 +147,7 @@ private:
     int lastOverruns_ = 0;
     int lastFrame_ = 0;
     int lastParity_ = 0;
+    int lastBreaks_ = 0;
 
     ParmrkReader marks_;
     std::deque<RxChar> rx_;

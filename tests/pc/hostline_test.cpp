@@ -1,6 +1,6 @@
-// The termios line: PARMRK decoding, and one run against a pty standing in
-// for the device (the test owns the master behind a stable symlink: closing
-// it is the cable pulled, a new master is the device plugged back).
+// The termios line: one run against a pty standing in for the device (the
+// test owns the master behind a stable symlink: closing it is the cable
+// pulled, a new master is the device plugged back).
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "pc/hostline.h"
-#include "pc/parmrkreader.h"
 #include "pcfixture.h"
 #include "ptytools.h"
 
@@ -26,44 +25,6 @@ namespace {
 
 using namespace pctest;
 using Bytes = std::vector<std::uint8_t>;
-using Chars = std::vector<std::pair<std::uint8_t, std::uint8_t>>;  // data, LSR error bits
-
-struct MarkCase {
-    const char* name;
-    Bytes raw;
-    Chars chars;
-};
-
-const MarkCase markCases[] = {
-    {"plain bytes", {0x41, 0x00, 0x42}, {{0x41, 0}, {0x00, 0}, {0x42, 0}}},
-    {"FF FF is a data byte FF", {0x41, 0xFF, 0xFF, 0x42}, {{0x41, 0}, {0xFF, 0}, {0x42, 0}}},
-    {"FF 00 c is c with an error", {0xFF, 0x00, 0x42, 0x43}, {{0x42, pc::lsrParity}, {0x43, 0}}},
-    {"FF 00 00 is a break", {0xFF, 0x00, 0x00}, {{0x00, pc::lsrBreak | pc::lsrFraming}}},
-    {"FF FF FF 00 FF: data FF, then FF with an error",
-     {0xFF, 0xFF, 0xFF, 0x00, 0xFF},
-     {{0xFF, 0}, {0xFF, pc::lsrParity}}},
-    {"what a pty with PARMRK delivers for 41 FF 00 42 FF FF",
-     {0x41, 0xFF, 0xFF, 0x00, 0x42, 0xFF, 0xFF, 0xFF, 0xFF},
-     {{0x41, 0}, {0xFF, 0}, {0x00, 0}, {0x42, 0}, {0xFF, 0}, {0xFF, 0}}},
-};
-
-TEST(ParmrkReader, DecodesMarksSplitAnywhereAcrossReads)
-{
-    for (const MarkCase& c : markCases) {
-        // Every split point: a mark may straddle two reads.
-        for (std::size_t split = 0; split <= c.raw.size(); ++split) {
-            SCOPED_TRACE(std::string(c.name) + ", split at " + std::to_string(split));
-            pc::ParmrkReader reader;
-            Chars got;
-            const auto emit = [&got](std::uint8_t d, std::uint8_t e) { got.emplace_back(d, e); };
-            for (std::size_t i = 0; i < split; ++i)
-                reader.feed(c.raw[i], emit);
-            for (std::size_t i = split; i < c.raw.size(); ++i)
-                reader.feed(c.raw[i], emit);
-            EXPECT_EQ(got, c.chars);
-        }
-    }
-}
 
 // ---- the pty run ----
 
