@@ -271,8 +271,8 @@ bool Machine::openDevice(int com, const std::string& path)
 
 std::string Machine::deviceError(int com) const
 {
-    const auto& host = hostLines_[index(com)];
-    return host ? host->problem() : std::string();
+    const LineBackend* line = uarts_[index(com)].line();
+    return line ? line->problem() : std::string();
 }
 
 void Machine::attachLine(int com, LineBackend* line)

@@ -33,10 +33,13 @@ LineBackend* attachedLine(int com);
 // false when the device cannot be had now (deviceError(com) tells why), in
 // which case it is tried again every second.
 bool openDevice(int com, const std::string& path);
-// Why com's device is not in use now ("open /dev/ttyUSB0: No such file or
-// directory", "open /dev/ttyUSB0: in use by another program", "refused
-// /dev/pts/3: the terminal of another session"), or "" while it is (and for
-// an in-process line).
+// Why com's line does not carry the UART's characters now (its
+// LineBackend::problem()): why its device is not in use ("open
+// /dev/ttyUSB0: No such file or directory", "open /dev/ttyUSB0: in use by
+// another program", "refused /dev/pts/3: the terminal of another session"),
+// or the part of the format the device in use did not take ("tcsetattr
+// /dev/ttyUSB0: 2 stop bits not taken"); "" when there is none (and for an
+// in-process line or no port).
 std::string deviceError(int com);
 // RDS_COMn said "sim": the program is to attach the simulated coder.
 bool simulatedPort(int com);

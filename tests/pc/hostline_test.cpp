@@ -1,6 +1,7 @@
 // The termios line: one run against a pty standing in for the device (the
 // test owns the master behind a stable symlink: closing it is the cable
-// pulled, a new master is the device plugged back).
+// pulled, a new master is the device plugged back), and devices that do not
+// take the whole format.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -193,6 +195,84 @@ TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
     ::close(b.master);
     ::unlink(path.c_str());
     ::rmdir(dir.c_str());
+}
+
+// Devices that take less than they are asked for, behind the termios seam
+// (on a pty, which has the descriptor): what they did not take is the
+// line's problem while it lasts, and a format they take clears it.
+int systemGet(int fd, termios& t)
+{
+    return pc::systemTermios.get(fd, t);
+}
+
+int systemSet(int fd, const termios& t)
+{
+    return pc::systemTermios.set(fd, t);
+}
+
+int withoutTwoStopBits(int fd, const termios& t)
+{
+    termios taken = t;
+    taken.c_cflag &= ~CSTOPB;
+    return pc::systemTermios.set(fd, taken);
+}
+
+int atMost9600(int fd, const termios& t)
+{
+    termios taken = t;
+    if (cfgetospeed(&taken) > B9600) {
+        cfsetospeed(&taken, B9600);
+        cfsetispeed(&taken, B9600);
+    }
+    return pc::systemTermios.set(fd, taken);
+}
+
+int refusing(int, const termios&)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+TEST(HostLineFormat, AFormatTheDeviceDidNotTakeIsTheLinesProblem)
+{
+    struct Case {
+        const char* name;
+        int (*set)(int, const termios&);
+        pc::LineFormat format;
+        const char* problem;            // after the path
+        const char* problemAfter8N1;    // once the format is 9600 8N1
+    };
+    static const Case cases[] = {
+        {"a device that takes it all", systemSet, {9600, 8, pc::Parity::even, 2, false}, "", ""},
+        {"an adapter without 2 stop bits", withoutTwoStopBits, {9600, 8, pc::Parity::even, 2, false},
+         ": 2 stop bits not taken", ""},
+        {"an adapter no faster than 9600", atMost9600, {115200, 8, pc::Parity::none, 1, false},
+         ": 115200 baud not taken", ""},
+        {"a driver that refuses the settings (the pty's stay)", refusing, {9600, 8, pc::Parity::even, 2, false},
+         ": 9600 baud, 2 stop bits not taken", ": 9600 baud not taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir.file("coder");
+        Pty pty = openPty();
+        ASSERT_GE(pty.master, 0);
+        relink(pty.slave, path);
+        const auto told = [&path](const char* problem) {
+            return *problem ? "tcsetattr " + path + problem : std::string();
+        };
+        {
+            pc::HostLine line(path, 0, {systemGet, c.set});
+            ASSERT_TRUE(line.isOpen()) << line.lastError();
+            line.setFormat(c.format);
+            EXPECT_EQ(line.problem(), told(c.problem));
+            line.setFormat({9600, 8, pc::Parity::none, 1, false});
+            EXPECT_EQ(line.problem(), told(c.problemAfter8N1));
+            line.release();
+            EXPECT_EQ(line.problem(), "");
+        }
+        ::close(pty.master);
+    }
 }
 
 // Write system calls of this process so far (/proc/self/io).
