@@ -1,22 +1,20 @@
-// The termios line: one run against a pty standing in for the device (the
-// test owns the master behind a stable symlink: closing it is the cable
-// pulled, a new master is the device plugged back), and devices that do not
-// take the whole format.
-#include <fcntl.h>
+// The termios line against a pty standing in for the device (the test owns
+// the master behind a stable symlink: closing it is the cable pulled, a new
+// master is the device plugged back), and against devices that do not take
+// the whole format.
 #include <poll.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "pc/hostline.h"
@@ -27,8 +25,6 @@ namespace {
 
 using namespace pctest;
 using Bytes = std::vector<std::uint8_t>;
-
-// ---- the pty run ----
 
 std::vector<std::uint16_t> received;
 
@@ -86,115 +82,206 @@ std::int64_t sendByte(std::uint8_t b)
     return pc::nowNs() - start;
 }
 
-TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
-{
-    pc::resetMachine();
-    pc::TestClock clock;
-    received.clear();
-
-    char dirTemplate[] = "/tmp/pc-pty-XXXXXX";
-    ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
-    const std::string dir = dirTemplate;
-    const std::string path = dir + "/coder";
-    Pty a = openPty();
-    ASSERT_GE(a.master, 0);
-    relink(a.slave, path);
-
-    // Open: raw, CLOCAL, PARMRK, no flow control (master and slave share termios).
-    ASSERT_TRUE(pc::openDevice(1, path)) << pc::deviceError(1);
-    EXPECT_EQ(pc::peekBios(0), com1);
-    auto* host = dynamic_cast<pc::HostLine*>(pc::attachedLine(1));
-    ASSERT_NE(host, nullptr);
-    termios t{};
-    ASSERT_EQ(::tcgetattr(a.master, &t), 0);
-    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
-    EXPECT_TRUE(t.c_iflag & PARMRK);
-    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
-    EXPECT_TRUE(t.c_cflag & CLOCAL);
-    EXPECT_FALSE(t.c_cflag & CRTSCTS);
-    EXPECT_EQ(t.c_cc[VMIN], 0);
-    EXPECT_EQ(t.c_cc[VTIME], 0);
-
-    // A second program finds no port.
+// COM1's device is a pty, opened through the machine as RDS_COM1 would.
+class PtyDevice : public ::testing::Test {
+public:
+    void SetUp() override
     {
-        pc::HostLine second(path);
-        EXPECT_FALSE(second.isOpen());
-        EXPECT_EQ(second.problem(), "open " + path + ": in use by another program");
+        pc::resetMachine();
+        received.clear();
+        pty = openPty();
+        ASSERT_GE(pty.master, 0);
+        relink(pty.slave, path);
+        ASSERT_TRUE(pc::openDevice(1, path)) << pc::deviceError(1);
+        EXPECT_EQ(pc::peekBios(0), com1);
+        host = dynamic_cast<pc::HostLine*>(pc::attachedLine(1));
+        ASSERT_NE(host, nullptr);
+    }
+    void TearDown() override
+    {
+        pc::resetMachine();
+        if (pty.master >= 0)
+            ::close(pty.master);
     }
 
-    // The driver's set-up and turn to receiving: 9600 baud 8N2.
-    pc::outportb(com1 + lcr, 0x80);
-    pc::outportb(com1 + rbr, 12);
-    pc::outportb(com1 + ier, 0);
-    pc::outportb(com1 + lcr, 0x07);
-    ASSERT_EQ(::tcgetattr(a.master, &t), 0);
-    EXPECT_EQ(cfgetospeed(&t), B9600);
-    EXPECT_TRUE(t.c_cflag & CSTOPB);
-    pc::setvect(0x0C, ptyHandler);
-    pc::disable();
-    pc::outportb(com1 + ier, 1);
-    pc::outportb(0x21, pc::inportb(0x21) & 0xEF);
-    pc::outportb(com1 + mcr, 0x09);  // the pty's ENOTTY for modem lines is ignored
-    pc::enable();
+    // The driver sets the format (divisor and LCR, as SerialPort does).
+    static void driverSets(std::uint8_t divisor, std::uint8_t lineControl)
+    {
+        pc::outportb(com1 + lcr, 0x80);
+        pc::outportb(com1 + rbr, divisor);
+        pc::outportb(com1 + ier, 0);
+        pc::outportb(com1 + lcr, lineControl);
+    }
+    // The driver's set-up, 9600 baud 8N2, and its turn to receiving.
+    static void driverListens()
+    {
+        driverSets(12, 0x07);
+        pc::setvect(0x0C, ptyHandler);
+        pc::disable();
+        pc::outportb(com1 + ier, 1);
+        pc::outportb(0x21, pc::inportb(0x21) & 0xEF);
+        pc::outportb(com1 + mcr, 0x09);  // the pty's ENOTTY for modem lines is ignored
+        pc::enable();
+    }
+    termios deviceSettings() const
+    {
+        termios t{};
+        EXPECT_EQ(::tcgetattr(pty.master, &t), 0);  // master and slave share them
+        return t;
+    }
+    // Seen while listening.
+    void pullCable()
+    {
+        ::close(pty.master);
+        pty.master = -1;
+        pc::outportb(com1 + mcr, 0x09);
+        EXPECT_TRUE(settle([&] { return !host->isOpen(); }));
+    }
 
-    // From the device to the interrupt routine; a data byte FF survives PARMRK.
-    ASSERT_EQ(::write(a.master, "A\xFF" "B", 3), 3);
-    ASSERT_TRUE(settle([] { return received.size() >= 3; }));
-    EXPECT_EQ(received, (std::vector<std::uint16_t>{'A', 0xFF, 'B'}));
+    pc::TestClock clock;
+    ScratchDir dir;
+    const std::string path = dir.file("coder");
+    Pty pty;
+    pc::HostLine* host = nullptr;
+};
 
-    // From the UART to the device.
-    pc::outportb(com1 + mcr, 0x02);
-    for (std::uint8_t b : {0x00, 0xFF, 0x7E})
-        sendByte(b);
-    EXPECT_EQ(readMaster(a.master, 3), (Bytes{0x00, 0xFF, 0x7E}));
-    EXPECT_EQ(pc::inportb(com1 + msr) & 0x10, 0x10);  // no modem lines: CTS reads as asserted
+struct PtyBehaviour {
+    const char* name;
+    void (*run)(PtyDevice&);
+};
 
-    // Nobody reads the device any more: the sender goes on at the line's
-    // rate, is held back a bounded time once the device stops taking
-    // output, and then what the device refuses is dropped.
-    std::int64_t longest = 0;
-    for (int i = 0; i < 200000 && host->droppedTransmits() < 10; ++i)
-        longest = std::max(longest, sendByte(static_cast<std::uint8_t>(i)));
-    EXPECT_GE(host->droppedTransmits(), 10u);
-    EXPECT_LT(longest, 2 * pc::HostLine::minStallNs);  // about 0.1 s of clock, not for ever
+void PrintTo(const PtyBehaviour& b, std::ostream* os) { *os << b.name; }
 
-    // The cable is pulled, seen while listening: a silent line that
-    // swallows what is sent.
-    ::close(a.master);
-    pc::outportb(com1 + mcr, 0x09);
-    ASSERT_TRUE(settle([&] { return !host->isOpen(); }));
-    pc::outportb(com1 + mcr, 0x02);
-    EXPECT_EQ(pc::peekBios(0), com1);
-    EXPECT_EQ(pc::inportb(com1 + lsr) & 0x61, 0x60);
-    sendByte(0x55);
-    EXPECT_GE(pc::idleWait().deadlineNs, clock.now());  // the next attempt to reopen
+const PtyBehaviour ptyBehaviours[] = {
+    {"opens raw with CLOCAL and PARMRK, without flow control",
+     [](PtyDevice& f) {
+         const termios t = f.deviceSettings();
+         EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+         EXPECT_TRUE(t.c_iflag & PARMRK);
+         EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
+         EXPECT_TRUE(t.c_cflag & CLOCAL);
+         EXPECT_FALSE(t.c_cflag & CRTSCTS);
+         EXPECT_EQ(t.c_cc[VMIN], 0);
+         EXPECT_EQ(t.c_cc[VTIME], 0);
+     }},
+    {"is exclusive: a second program finds it in use",
+     [](PtyDevice& f) {
+         pc::HostLine second(f.path);
+         EXPECT_FALSE(second.isOpen());
+         EXPECT_EQ(second.problem(), "open " + f.path + ": in use by another program");
+     }},
+    {"hands what the device sends to the interrupt, a data byte FF too",
+     [](PtyDevice& f) {
+         f.driverListens();
+         ASSERT_EQ(::write(f.pty.master, "A\xFF" "B", 3), 3);
+         ASSERT_TRUE(settle([] { return received.size() >= 3; }));
+         EXPECT_EQ(received, (std::vector<std::uint16_t>{'A', 0xFF, 'B'}));
+     }},
+    {"sends what the UART is given",
+     [](PtyDevice& f) {
+         f.driverListens();
+         pc::outportb(com1 + mcr, 0x02);
+         for (std::uint8_t b : {0x00, 0xFF, 0x7E})
+             sendByte(b);
+         EXPECT_EQ(readMaster(f.pty.master, 3), (Bytes{0x00, 0xFF, 0x7E}));
+     }},
+    {"reads CTS as asserted, having no modem lines",
+     [](PtyDevice& f) {
+         f.driverListens();
+         pc::outportb(com1 + mcr, 0x02);
+         EXPECT_EQ(pc::inportb(com1 + msr) & 0x10, 0x10);
+     }},
+    {"holds the sender back a bounded time once nobody reads, then drops",
+     [](PtyDevice& f) {
+         f.driverListens();
+         pc::outportb(com1 + mcr, 0x02);
+         std::int64_t longest = 0;
+         for (int i = 0; i < 200000 && f.host->droppedTransmits() < 10; ++i)
+             longest = std::max(longest, sendByte(static_cast<std::uint8_t>(i)));
+         EXPECT_GE(f.host->droppedTransmits(), 10u);
+         EXPECT_LT(longest, 2 * pc::HostLine::minStallNs);  // about 0.1 s of clock, not for ever
+     }},
+    {"is a silent line that swallows what is sent once the cable is pulled",
+     [](PtyDevice& f) {
+         f.driverListens();
+         f.pullCable();
+         pc::outportb(com1 + mcr, 0x02);
+         EXPECT_EQ(pc::peekBios(0), com1);
+         EXPECT_EQ(pc::inportb(com1 + lsr) & 0x61, 0x60);
+         sendByte(0x55);
+         EXPECT_GE(pc::idleWait().deadlineNs, f.clock.now());  // the next attempt to reopen
+     }},
+    {"reopens the device plugged back behind the same name, with the UART's format",
+     [](PtyDevice& f) {
+         f.driverListens();
+         f.pullCable();
+         f.pty = openPty();
+         ASSERT_GE(f.pty.master, 0);
+         relink(f.pty.slave, f.path);
+         pc::ticks();
+         EXPECT_FALSE(f.host->isOpen()) << "tried again before a second had passed";
+         f.clock.advance(pc::HostLine::reopenIntervalNs);
+         pc::ticks();
+         ASSERT_TRUE(f.host->isOpen()) << f.host->lastError();
+         const termios t = f.deviceSettings();
+         EXPECT_EQ(cfgetospeed(&t), B9600);
+         EXPECT_TRUE(t.c_cflag & CSTOPB);
+         ASSERT_EQ(::write(f.pty.master, "C", 1), 1);
+         ASSERT_TRUE(settle([] { return !received.empty(); }));
+         EXPECT_EQ(received.back(), 'C');
+     }},
+    {"gives the device back the settings it had when it was opened",
+     [](PtyDevice& f) {
+         f.driverListens();
+         pc::close();
+         const termios t = f.deviceSettings();
+         EXPECT_TRUE(t.c_lflag & ICANON);
+         EXPECT_EQ(cfgetospeed(&t), B38400);
+     }},
+};
 
-    // Plugged back in behind the same name: reopened within about a second.
-    Pty b = openPty();
-    ASSERT_GE(b.master, 0);
-    relink(b.slave, path);
-    pc::ticks();
-    EXPECT_FALSE(host->isOpen());
-    clock.advance(pc::HostLine::reopenIntervalNs);
-    pc::ticks();
-    ASSERT_TRUE(host->isOpen()) << host->lastError();
-    ASSERT_EQ(::tcgetattr(b.master, &t), 0);
-    EXPECT_EQ(cfgetospeed(&t), B9600);  // the UART's format again
-    pc::outportb(com1 + mcr, 0x09);
-    ASSERT_EQ(::write(b.master, "C", 1), 1);
-    ASSERT_TRUE(settle([] { return received.size() >= 4; }));
-    EXPECT_EQ(received.back(), 'C');
+class PtyLine : public PtyDevice, public ::testing::WithParamInterface<PtyBehaviour> {};
 
-    // Released: the device gets the settings it had when it was opened.
-    pc::close();
-    ASSERT_EQ(::tcgetattr(b.master, &t), 0);
-    EXPECT_TRUE(t.c_lflag & ICANON);
-    EXPECT_EQ(cfgetospeed(&t), B38400);
+TEST_P(PtyLine, Behaves)
+{
+    GetParam().run(*this);
+}
 
-    pc::resetMachine();
-    ::close(b.master);
-    ::unlink(path.c_str());
-    ::rmdir(dir.c_str());
+INSTANTIATE_TEST_SUITE_P(HostLine, PtyLine, ::testing::ValuesIn(ptyBehaviours),
+                         [](const ::testing::TestParamInfo<PtyBehaviour>& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+
+// What the driver writes to the divisor latch and LCR is what the device
+// gets, read back: a pty keeps the speed, the stop bits and which parity,
+// and its CS8 without parity enable is no problem to report.
+TEST_F(PtyDevice, TakesTheDriversFormatAndSeesNoProblemInAPtysCs8WithoutParity)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t divisor, lineControl;
+        speed_t speed;
+        bool twoStopBits, odd;
+    };
+    static const Case cases[] = {
+        {"9600 8N2", 12, 0x07, B9600, true, false},  {"9600 8E2", 12, 0x1F, B9600, true, false},
+        {"9600 8O2", 12, 0x0F, B9600, true, true},   {"19200 7E1", 6, 0x1A, B19200, false, false},
+        {"115200 8O1", 1, 0x0B, B115200, false, true}, {"2400 8N1", 48, 0x03, B2400, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driverSets(c.divisor, c.lineControl);
+        const termios t = deviceSettings();
+        EXPECT_EQ(cfgetospeed(&t), c.speed);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
+        EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+        EXPECT_EQ(host->problem(), "");
+        EXPECT_EQ(pc::deviceError(1), "");
+    }
 }
 
 // Devices that take less than they are asked for, behind the termios seam
