@@ -13,12 +13,14 @@
 namespace pc {
 
 // Opens COM1 and COM2 from RDS_COM1 and RDS_COM2 (defaults /dev/ttyS0,
-// /dev/ttyS1) unless done already. The first call into pc/ does this by
-// itself; calling it explicitly only makes the moment visible. Each port's
-// COM table word is set: a device that cannot be had yet (missing, held by
-// another program, refused as somebody's terminal) makes a silent line that
-// is tried again every second, as after a hang-up. The value "sim" leaves
-// the UART unconnected until attachLine gives it a line.
+// /dev/ttyS1, while the variable is not set) unless done already. The first
+// call into pc/ does this by itself; calling it explicitly only makes the
+// moment visible. Each port's COM table word is set: a device that cannot
+// be had yet (missing, held by another program, refused as somebody's
+// terminal) makes a silent line that is tried again every second, as after
+// a hang-up. The value "sim" leaves the UART unconnected until attachLine
+// gives it a line. An empty value or "none" says that the PC has no such
+// port: its COM table word is 0 and nothing is opened.
 void open();
 // Gives the host devices their own termios settings back and closes them.
 // Runs by itself at exit.
