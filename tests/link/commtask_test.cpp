@@ -88,7 +88,7 @@ protected:
         testline::attach();
         heard.clear();
         commBroadcast = record;
-        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         task = std::make_unique<CommTask>(*port);
     }
     void TearDown() override
@@ -235,7 +235,7 @@ TEST_F(CommTaskTest, WithoutAPortEveryCycleEndsInNoResponse)
     stopTask();
     port.reset();
     testline::attach(0, 0);
-    port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+    port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     task = std::make_unique<CommTask>(*port);
     ValueRequest pi(item::pi, 0x1234);
     task->queueRequest(&pi);

@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         testline::attach();
-        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         channel = std::make_unique<RecordingChannel>(*port);
         testline::takeSent();
     }
