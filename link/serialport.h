@@ -80,9 +80,11 @@ public:
     // Unread entries in the receive buffer.
     static std::size_t available() { return writePos_ - readPos_; }
 
-    // Why the port's line is silent, for the operator: the port and what
-    // keeps its host device from us ("COM1: open /dev/ttyUSB0: No such file
-    // or directory"), or "" while the device is in use, for an in-process
+    // Why the port's line does not carry the coder's characters, for the
+    // operator: the port and what keeps its host device from us ("COM1: open
+    // /dev/ttyUSB0: No such file or directory") or what of the format the
+    // device did not take ("COM1: tcsetattr /dev/ttyUSB0: 2 stop bits not
+    // taken"); "" while the device carries the format, for an in-process
     // line and with no port.
     static std::string lineProblem();
 

@@ -3,6 +3,7 @@
 #include "link/serialport.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -331,6 +332,46 @@ TEST(SerialPortHostLine, AByteThatCameJustBeforeTheTimeOutTickIsTaken)
         pc::resetMachine();
         ::close(pty.master);
     }
+}
+
+// A USB adapter that cannot do 2 stop bits says yes all the same: the
+// format read back tells, and the port's problem, which the status line
+// shows in place of the hint, says so while it lasts. A pty stands in for
+// the adapter behind the termios seam.
+int withoutTwoStopBits(int fd, const termios& t)
+{
+    termios taken = t;
+    taken.c_cflag &= ~CSTOPB;
+    return pc::systemTermios.set(fd, taken);
+}
+
+int systemGet(int fd, termios& t)
+{
+    return pc::systemTermios.get(fd, t);
+}
+
+TEST(SerialPortHostLine, AFormatTheAdapterDidNotTakeIsThePortsProblem)
+{
+    testline::attach();
+    pctest::ScratchDir dir;
+    const std::string path = dir.file("coder");
+    pctest::Pty pty = pctest::openPty();
+    ASSERT_GE(pty.master, 0);
+    pctest::relink(pty.slave, path);
+    {
+        pc::HostLine adapter(path, 0, {systemGet, withoutTwoStopBits});
+        ASSERT_TRUE(adapter.isOpen()) << adapter.lastError();
+        pc::attachLine(1, &adapter);
+        {
+            SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
+            EXPECT_EQ(SerialPort::lineProblem(), "COM1: tcsetattr " + path + ": 2 stop bits not taken");
+            port.setLineControl(SerialPort::parityEven, 8, 1);
+            EXPECT_EQ(SerialPort::lineProblem(), "") << "a format it takes";
+        }
+        pc::attachLine(1, nullptr);
+    }
+    pc::resetMachine();
+    ::close(pty.master);
 }
 
 }  // namespace
