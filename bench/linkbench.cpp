@@ -128,7 +128,7 @@ void report(const char* title, const Result& r)
 Result runAlone(double seconds)
 {
     meter = Meter{};
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     CommTask task(port);
     commBroadcast = measure;
     const std::int64_t wall0 = wallNs();
@@ -161,7 +161,7 @@ Result runInApplication(double seconds)
 {
     meter = Meter{};
     meter.forward = true;
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     CommTask task(port);
     commBroadcast = measure;
     Result r;

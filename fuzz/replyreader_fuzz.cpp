@@ -327,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Watched<ValueRequest> value(replyscript::valueRequestCode, replyscript::valueRequestValue);
     Watched<ExtValueRequest> ext(replyscript::extRequestCode, replyscript::extRequestValue);
     {
-        SerialPort port(1, 9600, 1, 0);
+        SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         auto task = std::make_unique<CommTask>(port);
         task->profile = psctlProfile ? CommTask::Profile::psctl : CommTask::Profile::rdsctl;
         if (setup & replyscript::setupCodeRequest)

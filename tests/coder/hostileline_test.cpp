@@ -79,7 +79,7 @@ protected:
         sim = std::make_unique<SimLine>(CoderVariant::q47, 11);
         pc::attachLine(1, sim.get());
         commBroadcast = record;
-        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         task = std::make_unique<CommTask>(*port);
     }
     void TearDown() override

@@ -172,7 +172,7 @@ protected:
         line = sim.get();
         pc::attachLine(1, sim.get());
         commBroadcast = record;
-        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         task = std::make_unique<CommTask>(*port);
     }
     void TearDown() override
