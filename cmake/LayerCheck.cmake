@@ -18,7 +18,7 @@ set(allowed
   "link|link/ pc/"
   "views|views/ link/ tv/[a-z0-9]+\\.h pc/"
   "rds|rds/"
-  "coder|coder/ rds/ pc/ link/framecheck\\.h link/itemcodes\\.h"
+  "coder|coder/ rds/ pc/ link/framecheck\\.h link/itemcodes\\.h link/replyitems\\.h link/codervalues\\.h"
   "rdsctl|rdsctl/ views/ link/ tv/[a-z0-9]+\\.h pc/ coder/simattach\\.h coder/coderstate\\.h"
   "psctl|psctl/ views/ link/ tv/[a-z0-9]+\\.h pc/ coder/simattach\\.h coder/coderstate\\.h"
   "control|control/ link/ pc/"

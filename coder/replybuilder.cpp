@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "link/itemcodes.h"
+#include "link/replyitems.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
     case Report::afList:
         // The bounds hold also for a state edited by hand: a report that
         // overruns the PC's buffers is the oversizedLength fault's job.
-        countedBytes(item::afList, s.afCodes, 1024);
+        countedBytes(item::afList, s.afCodes, AfListReply::capacity);
         break;
     case Report::textA:
     case Report::textB:
@@ -116,7 +117,7 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
         word(static_cast<std::uint16_t>(s.psSequence(variant).size()));
         break;
     case Report::scheduleList:
-        countedBytes(item::psTexts, s.scheduleTexts, 2048);
+        countedBytes(item::psTexts, s.scheduleTexts, PsTextsReply::capacity);
         break;
     case Report::registers:
         registerItems(s);

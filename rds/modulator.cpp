@@ -39,7 +39,7 @@ double Modulator::peakVolts(std::uint16_t amplitude)
 
 double Modulator::phaseRadians(std::uint16_t phaseWord)
 {
-    return 2 * std::numbers::pi * (static_cast<int>(phaseWord) - 1760) / 220.0;
+    return 2 * std::numbers::pi * (static_cast<int>(phaseWord) - phaseWordZero) / phaseWordsPerTurn;
 }
 
 Modulator::Modulator(int sampleRate) : rate_(sampleRate)

@@ -42,9 +42,14 @@ namespace rds {
 
 enum class TestPattern : std::uint8_t { none, zeros, ones, alternating };
 
+// The coder's phase word, as the PC sends it: phaseWordZero is 0 degrees,
+// phaseWordsPerTurn counts a turn.
+inline constexpr std::uint16_t phaseWordZero = 1760;
+inline constexpr int phaseWordsPerTurn = 220;
+
 struct SignalSettings {
     std::uint16_t amplitude = 2000;
-    std::uint16_t phase = 1760;
+    std::uint16_t phase = phaseWordZero;
     TestPattern test = TestPattern::none;
 };
 

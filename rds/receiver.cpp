@@ -83,14 +83,14 @@ void Receiver::take(const Group& g)
     pty_.take((g.blocks[1] >> 5) & 0x1F, view_.pty);
     tp_.take((g.blocks[1] & 0x0400) != 0, view_.tp);
     switch (g.typeIndex()) {
-    case 0:  // 0A
-    case 1:  // 0B
+    case Group::type0A:
+    case Group::type0B:
         group0(g);
         break;
-    case 4:  // 2A
+    case Group::type2A:
         group2(g);
         break;
-    case 8:  // 4A
+    case Group::type4A:
         group4(g);
         break;
     default:
@@ -108,9 +108,9 @@ void Receiver::group0(const Group& g)
     if (diShown_[0] && diShown_[1] && diShown_[2] && diShown_[3])
         view_.di = static_cast<std::uint8_t>(*diShown_[0] << 3 | *diShown_[1] << 2 | *diShown_[2] << 1 | *diShown_[3]);
 
-    if (g.typeIndex() == 0 && !g.valid[2])
+    if (g.typeIndex() == Group::type0A && !g.valid[2])
         afCollecting_ = false;  // a pair went missing: wait for the next count code
-    else if (g.typeIndex() == 0)
+    else if (g.typeIndex() == Group::type0A)
         afPair(static_cast<std::uint8_t>(g.blocks[2] >> 8), static_cast<std::uint8_t>(g.blocks[2]));
 
     if (!g.valid[3]) {
@@ -151,16 +151,16 @@ void Receiver::afPair(std::uint8_t a, std::uint8_t b)
         afCollecting_ = true;
         afCount_ = a - afCountBase;
         af_.clear();
-        if (b >= 1 && b <= 204)
+        if (b >= 1 && b <= afLastVhf)
             af_.push_back({false, b});
     } else if (!afCollecting_) {
         return;
     } else if (a == afLfMf) {
-        if (b >= 1 && b <= 204)
+        if (b >= 1 && b <= afLastVhf)
             af_.push_back({true, b});
     } else {
         for (std::uint8_t c : {a, b})
-            if (c >= 1 && c <= 204)
+            if (c >= 1 && c <= afLastVhf)
                 af_.push_back({false, c});
     }
     if (static_cast<int>(af_.size()) >= afCount_) {
