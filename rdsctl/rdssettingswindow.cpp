@@ -7,7 +7,7 @@
 #include "link/commtask.h"
 #include "link/itemcodes.h"
 #include "link/txrequest.h"
-#include "rdsctl/aflistrequest.h"
+#include "link/aflistrequest.h"
 #include "rdsctl/aflistview.h"
 #include "rdsctl/afmodebuttons.h"
 #include "rdsctl/clustermark.h"

@@ -46,7 +46,7 @@
 #include "link/replyitems.h"
 #include "link/txrequest.h"
 #include "tv/tdialog.h"
-#include "views/clockrequest.h"
+#include "link/clockrequest.h"
 #include "views/heldcontrol.h"
 #include "views/numericinputline.h"
 #include "views/textoutview.h"
