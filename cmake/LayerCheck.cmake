@@ -14,7 +14,7 @@ endif()
 set(allowed
   "pc|pc/"
   "tv|tv/[a-z0-9]+\\.h"
-  "tv/backends|tv/"
+  "tv/backends|tv/ pc/codepage437\\.h"
   "link|link/ pc/"
   "views|views/ link/ tv/[a-z0-9]+\\.h pc/"
   "rds|rds/"

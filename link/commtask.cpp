@@ -73,6 +73,7 @@ std::uint16_t CommTask::sendNextRequest()
         tail_ = &head_;
     item->next = nullptr;
     item->queued = 0;
+    ++item->acknowledged;
     if (item->requeue_) {
         item->requeue_ = false;
         queueRequest(item);

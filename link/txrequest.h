@@ -35,6 +35,10 @@ public:
 
     TxRequest* next = nullptr;   // the following item while queued
     std::uint16_t queued = 0;    // 1 from queueRequest() until sent and dropped
+    // Frames of this request the coder acknowledged, counted when it is
+    // dropped: a sender that queued it knows its values reached the coder
+    // once it is no longer queued and the count has grown since.
+    std::uint32_t acknowledged = 0;
 
 private:
     friend class CommTask;

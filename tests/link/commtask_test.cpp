@@ -184,6 +184,8 @@ TEST_F(CommTaskTest, RequestsGoOncePerQueueingInOrder)
     EXPECT_EQ(task->queueHead(), nullptr);
     EXPECT_EQ(pi.queued, 0);
     EXPECT_EQ(pi.next, nullptr);
+    EXPECT_EQ(pi.acknowledged, 1u) << "queued twice, one frame";
+    EXPECT_EQ(amplitude.acknowledged, 1u);
     EXPECT_TRUE(errors().empty());
     // Dropped requests can be queued anew.
     task->queueRequest(&tp);
@@ -260,6 +262,7 @@ TEST_F(CommTaskTest, FailedRequestStaysFirstAndGoesAgainAfterThePoll)
     EXPECT_EQ(errors(), (std::vector<std::string>{"Illegal RC"}));
     EXPECT_EQ(frameWords(), (Words{{0, 2}, {3, 0x1234}, {0, 2}, {3, 0x1234}, {0, 1}, {19}, {0, 1}}));
     EXPECT_EQ(task->queueHead(), nullptr);
+    EXPECT_EQ(pi.acknowledged, 1u) << "the refused frame is not counted";
 }
 
 TEST_F(CommTaskTest, CablePulledAndBack)

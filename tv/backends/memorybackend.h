@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "pc/codepage437.h"
 #include "tv/tbackend.h"
 
 class TMemoryBackend : public TBackend {
@@ -82,5 +83,3 @@ private:
     int drainedInARow_ = 0;
 };
 
-// The UTF-8 form of a CP437 byte.
-std::string cp437ToUtf8(uchar c);

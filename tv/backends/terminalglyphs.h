@@ -1,17 +1,10 @@
-// Code page 437 on a terminal: the Unicode glyph of every CP437 byte (what a
-// PC's character generator shows, 0x01-0x1F and 0x7F included), the way back
-// for typed characters, and the VT100/ASCII stand-ins for terminals that are
-// not UTF-8. Pure tables: no curses here, so tests can use them directly.
+// Code page 437 on a terminal: the VT100/ASCII stand-ins for terminals that
+// are not UTF-8, beside the code page itself (pc/codepage437.h: the Unicode
+// glyph of every byte and the way back for typed characters). Pure tables:
+// no curses here, so tests can use them directly.
 #pragma once
+#include "pc/codepage437.h"
 #include "tv/ttypes.h"
-
-// The glyph of a CP437 byte. 0x00 is shown as a space, 0xFF as NBSP.
-char32_t cp437ToUnicode(uchar c);
-
-// The CP437 byte of a typed character; -1 when CP437 has no such character.
-// Control characters and the pictures of 0x01-0x1F/0x7F never map: typed, they
-// are keys (Ctrl-letters, Backspace), not text.
-int unicodeToCp437(char32_t u);
 
 // The VT100 alternate-character-set letter (curses acs_map index) that stands
 // in for a CP437 byte on a non-UTF-8 terminal: box parts (double lines become
