@@ -26,7 +26,7 @@
 #include "link/itemcodes.h"
 #include "rdsctl/afeditcommands.h"
 #include "rdsctl/afeditwindow.h"
-#include "rdsctl/aflistdata.h"
+#include "link/aflistdata.h"
 #include "rdsctl/aflistview.h"
 #include "rdsctl/rdssettingswindow.h"
 #include "tv/backends/memorybackend.h"

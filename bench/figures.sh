@@ -5,9 +5,13 @@
 # program as the baseline (termbaseline: a counter on the same terminal
 # backend, counted up as often as rdsctl polls); then key to screen
 # (keylatency: F10 on each coder, and while a 1024-code AF list keeps
-# arriving) and linkbench's link efficiency. Benchmarks only: it prints the
-# table, the ratios against the line's limit and the baseline, and which
-# targets were met; it fails nothing.
+# arriving) and linkbench's link efficiency; and the signal's cost: q47sim
+# --mpx (228 kHz, 16-bit, to a file, no program at its line) in the same
+# window, the modulator's instructions a sample under callgrind, and rdsrx
+# on two minutes of signal (rdssignal), its speed and its instructions a
+# sample. Benchmarks only: it prints the table, the ratios against the
+# line's limit and the baseline, and which targets were met; it fails
+# nothing.
 #
 # Each program runs in a tmux pane of its own (80x25, one private tmux
 # server; rdsctl with its Communication status window in front), is left
@@ -32,7 +36,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 command -v tmux >/dev/null || { echo "figures: tmux is needed" >&2; exit 1; }
-for p in rdsctl q47sim termbaseline linkbench keylatency; do
+for p in rdsctl q47sim termbaseline linkbench keylatency rdsrx rdssignal; do
     [ -x "$build/$p" ] || { echo "figures: $build/$p is missing (cmake --build first)" >&2; exit 1; }
 done
 build=$(cd "$build" && pwd)
@@ -71,7 +75,9 @@ fi
 q47=$!
 "$build/q47sim" --link "$dir/coder2" --stats "$dir/stats" > /dev/null 2>"$dir/q47sim2.err" &
 q47stats=$!
-sims+=("$q47" "$q47stats")
+"$build/q47sim" --link "$dir/coder-mpx" --mpx "$dir/mpx.wav" > /dev/null 2>"$dir/q47mpx.err" &
+q47mpx=$!
+sims+=("$q47" "$q47stats" "$q47mpx")
 for ((i = 0; i < 100; i++)); do [ -e "$dir/coder" ] && [ -e "$dir/coder2" ] && break; sleep 0.05; done
 read -r rate _ < <("$build/linkbench" --seconds 3 --run 1 | sed -n 's/.*cycles a second: //p')
 start_logged base "$build/termbaseline" "${rate:-26.4}"
@@ -109,8 +115,10 @@ for n in "${names[@]}"; do
     fi
 done
 rc0=$(io "$q47" rchar); wc0=$(io "$q47" wchar)
+mpx0=$(cpu_ns "$q47mpx")
 sleep "$seconds"
 t1=$(date +%s%N)
+mpx1=$(cpu_ns "$q47mpx")
 wait_perf() { local i; for ((i = 0; i < 100; i++)); do [ -s "$dir/$1.perf" ] && grep -q raw_syscalls "$dir/$1.perf" && return; sleep 0.05; done; }
 # Everything as a rate a second; a poll cycle's share is that over the
 # program's own cycles a second (cps, from its "req:" counter).
@@ -159,8 +167,41 @@ bench=$("$build/linkbench" --seconds 5)
 eff1=$(echo "$bench" | sed -n 's/^link efficiency: //p' | sed -n 1p)
 eff2=$(echo "$bench" | sed -n 's/^link efficiency: //p' | sed -n 2p)
 limit_ms=$(echo "$bench" | sed -n 's/.*line-time limit: \([0-9.]*\) ms.*/\1/p' | sed -n 1p)
-kill "$q47" "$q47stats" 2>/dev/null
-wait "$q47" "$q47stats" 2>/dev/null
+kill "$q47" "$q47stats" "$q47mpx" 2>/dev/null
+wait "$q47" "$q47stats" "$q47mpx" 2>/dev/null
+cpu_mpx=$(awk -v c=$((mpx1 - mpx0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.3f", 100 * c / t }')
+
+# The signal's cost. The modulator: q47sim --mpx under callgrind for a few
+# seconds, counting only inside Modulator::group (all its work: a toggle
+# on a function it calls would switch the count off), over the samples in
+# the file.
+mod_per="n/a" rx_per="n/a"
+if command -v valgrind >/dev/null; then
+    valgrind --tool=callgrind --callgrind-out-file="$dir/mod.cg" --toggle-collect='rds::Modulator::group*' \
+        "$build/q47sim" --link "$dir/coder-cg" --mpx "$dir/cg.wav" > /dev/null 2>"$dir/mod.err" &
+    cg=$!
+    sleep 8
+    kill -INT "$cg" 2>/dev/null
+    wait "$cg" 2>/dev/null
+    ir=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$dir/mod.err")
+    mod_per=$(awk -v i="${ir:-0}" -v b="$(stat -c %s "$dir/cg.wav" 2>/dev/null || echo 0)" \
+        'BEGIN { n = (b - 44) / 2; if (i > 0 && n > 0) printf "%.1f", i / n; else print "n/a" }')
+fi
+# rdsrx: two minutes of signal at 228 kHz (16-bit), timed; ten seconds of it
+# under callgrind for the instructions a sample.
+"$build/rdssignal" "$dir/minute.wav" --seconds 120 > /dev/null
+"$build/rdssignal" "$dir/ten.wav" --seconds 10 > /dev/null
+TIMEFORMAT=%R
+rx_s=$( { time "$build/rdsrx" --log "$dir/minute.wav" > "$dir/rx.out"; } 2>&1 )
+rx_speed=$(awk -v s="$rx_s" 'BEGIN { if (s > 0) printf "%.0f", 120 / s; else print "n/a" }')
+rx_groups=$(sed -n 's/^Groups \([0-9]*\).*/\1/p' "$dir/rx.out")
+if command -v valgrind >/dev/null; then
+    valgrind --tool=callgrind --callgrind-out-file="$dir/rx.cg" "$build/rdsrx" --log "$dir/ten.wav" \
+        > /dev/null 2>"$dir/rx.err"
+    ir=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$dir/rx.err")
+    rx_per=$(awk -v i="${ir:-0}" -v b="$(stat -c %s "$dir/ten.wav")" \
+        'BEGIN { n = (b - 44) / 2; if (i > 0 && n > 0) printf "%.1f", i / n; else print "n/a" }')
+fi
 
 # cycle RATE CPS: a rate a second as a share of one poll cycle.
 cycle() { awk -v n="$1" -v c="$2" 'BEGIN { if (c == "" || c <= 0 || n == "n/a" || n == "") print "n/a"; else printf "%.1f", n / c }'; }
@@ -197,6 +238,8 @@ echo "linkbench (in-process, built-in coder): line-time limit ${limit_ms:-?} ms 
 echo "F10 to screen, built-in coder: ${lat_sim:-n/a}"
 echo "F10 to screen, pty:            ${lat_pty:-n/a}"
 echo "F10 to screen, pty, RDS Settings in front while a 1024-code AF list keeps arriving: ${lat_af:-n/a}"
+echo "q47sim --mpx (228 kHz, 16-bit WAV to a file, no program at its line): ${cpu_mpx} % of a core; the modulator ${mod_per} instructions a sample (callgrind)"
+echo "rdsrx, two minutes of signal at 228 kHz: ${rx_s:-?} s, ${rx_speed}x real time (${rx_groups:-?} groups of 1370); ${rx_per} instructions a sample (callgrind, whole program)"
 [ $perf_ok = 1 ] || echo "(system calls: perf cannot trace here)"
 echo
 
@@ -224,3 +267,6 @@ verdict "terminal bytes a poll cycle <= 40, Communication status window showing 
 verdict "no device: CPU <= 0.1 % of a core (${cpu[nodev]}), about a wake-up a second (${wak[nodev]})" "$(( $(le "${cpu[nodev]}" 0.1) & $(le "${wak[nodev]}" 2) ))"
 verdict "q47sim <= 0.3 % of a core (${cpu[q47]}), and --stats does not double it (${cpu[q47stats]})" \
     "$(( $(le "${cpu[q47]}" 0.3) & $(le "${cpu[q47stats]}" "$(awk -v a="${cpu[q47]}" 'BEGIN{print 2*a}')") ))"
+verdict "q47sim --mpx <= 0.15 % of a core (${cpu_mpx}), the modulator 20-40 instructions a sample (${mod_per})" \
+    "$(( $(le "$cpu_mpx" 0.15) & $(le "$mod_per" 40) ))"
+verdict "rdsrx at twice its 149x real time or more (${rx_speed}x)" "$(ge "$rx_speed" 298)"

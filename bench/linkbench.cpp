@@ -90,10 +90,10 @@ void sleepOnLink()
     std::int64_t ns = 50000000;
     if (w.deadlineNs >= 0)
         ns = std::min<std::int64_t>(ns, std::max<std::int64_t>(w.deadlineNs - wallNs(), 0));
-    pollfd fd{w.fd, POLLIN, 0};
+    pollfd fd{w.count > 0 ? w.sources[0].fd : -1, POLLIN, 0};
     timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    if (::ppoll(&fd, w.fd >= 0 ? 1 : 0, &ts, nullptr) > 0 && w.fdReady != nullptr)
-        w.fdReady();
+    if (::ppoll(&fd, w.count > 0 ? 1 : 0, &ts, nullptr) > 0 && w.sources[0].ready != nullptr)
+        w.sources[0].ready();
 }
 
 struct Result {
@@ -128,7 +128,7 @@ void report(const char* title, const Result& r)
 Result runAlone(double seconds)
 {
     meter = Meter{};
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     CommTask task(port);
     commBroadcast = measure;
     const std::int64_t wall0 = wallNs();
@@ -161,7 +161,7 @@ Result runInApplication(double seconds)
 {
     meter = Meter{};
     meter.forward = true;
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     CommTask task(port);
     commBroadcast = measure;
     Result r;

@@ -56,7 +56,9 @@ int main(int argc, char** argv)
         while (backend->getEvent(ev))
             if (ev.what == evKeyDown && ev.keyDown.keyCode == kbAltX)
                 return 0;
-        backend->wait(TIdleWait{-1, next}, 1000);
+        TIdleWait wait;
+        wait.addDeadline(next);
+        backend->wait(wait, 1000);
         if (next >= 0 && monotonicNs() >= next) {
             ++count;
             next += periodNs;

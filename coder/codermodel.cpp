@@ -5,6 +5,7 @@
 #include "coder/commandapplier.h"
 #include "coder/replybuilder.h"
 #include "link/itemcodes.h"
+#include "link/replyitems.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void CoderModel::frameComplete(std::uint64_t now)
     }
     if (fires(Fault::oversizedLength)) {
         reply.word(item::afList);
-        reply.word(1025);
+        reply.word(AfListReply::capacity + 1);
         reply.endItem();
     }
     const ReportSet all = allReports(variant_);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "link/codervalues.h"
+
 #include "rds/groupclock.h"
 
 enum class CoderVariant : std::uint8_t {
@@ -106,7 +108,7 @@ struct CoderState {
     std::size_t psIndex = 0;
 
     std::uint16_t amplitude = 2000;  // 0.5 mV peak-to-peak per unit
-    std::uint16_t phase = 1760;      // 1760 is 0 degrees, 220 counts a turn
+    std::uint16_t phase = codervalue::phaseZero;  // 0 degrees; codervalue::phaseTurn counts a turn
     std::uint16_t testSignal = 0;    // 0 or the last test code, 7..9; 10 ends it
 
     // Hardware status (extended reply 3).

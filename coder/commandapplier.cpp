@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "link/itemcodes.h"
+#include "link/replyitems.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ CommandOutcome applyCommand(const std::vector<std::uint8_t>& p, CoderVariant var
                          : extended(p, variant, state, changed);
     case item::afList: {
         const std::uint16_t n = wordAt(p, 2);
-        if (n > 1024 || size != 4u + n)
+        if (n > AfListReply::capacity || size != 4u + n)
             return ignored;
         state.afCodes.assign(p.begin() + 4, p.end());
         mark(changed, Report::afList);
@@ -154,7 +155,7 @@ CommandOutcome applyCommand(const std::vector<std::uint8_t>& p, CoderVariant var
         return applied;
     case item::psTexts: {
         const std::uint16_t n = wordAt(p, 2);
-        if (variant != CoderVariant::q47vrt2 || n > 2048 || size != 4u + n)
+        if (variant != CoderVariant::q47vrt2 || n > PsTextsReply::capacity || size != 4u + n)
             return ignored;
         state.scheduleTexts.assign(p.begin() + 4, p.end());
         mark(changed, Report::scheduleList);

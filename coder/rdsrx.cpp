@@ -5,12 +5,19 @@
 // PATH (or standard input) is either the text form of groups, one a line
 // ("D3C1 0408 E0CD 4845", "----" for a block not received), as q47sim
 // --groups and RDS analysis tools write it, from a file or a FIFO; or a
-// WAV file of the coder's signal (q47sim --mpx, 192 or 228 kHz, 16-bit or
-// float, mono), which our own demodulator decodes. The receiver view is a
-// screen on a terminal and a line per change elsewhere (or with --log),
-// closed by the group counts. Reads until the end of the input, then shows
-// the last state and exits 0; exits 1 when the input cannot be read, 2 for
-// a wrong argument.
+// WAV file of the signal (q47sim --mpx, or a recording of a receiver's
+// multiplex at 128 kHz or more, such as an SDR's at 171, 192, 228, 240 or
+// 250 kHz; mono, 16-bit PCM or 32-bit float, plain or
+// WAVE_FORMAT_EXTENSIBLE), which our own demodulator decodes. The receiver
+// view is a screen on a terminal and a line per change elsewhere (or with
+// --log), closed by the group counts. Reads until the end of the input,
+// then shows the last state and exits 0; exits 1 when the input cannot be
+// read, 2 for a wrong argument.
+//
+// Text is taken a line at a time as it comes, each byte looked at once; a
+// line longer than any group's (maxLine) is no group and is skipped to its
+// end without being kept, so that an input without line ends costs no
+// memory.
 #include <fcntl.h>
 #include <poll.h>
 #include <time.h>
@@ -26,8 +33,11 @@
 #include "coder/receiverdisplay.h"
 #include "rds/demodulator.h"
 #include "rds/group.h"
+#include "rds/sampleformat.h"
 
 namespace {
+
+constexpr std::size_t maxLine = 256;
 
 std::uint64_t monotonicNs()
 {
@@ -36,7 +46,7 @@ std::uint64_t monotonicNs()
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000 + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-// Reads what is there, waiting for more; false at the end or on an error.
+// Appends what is there, waiting for more; false at the end or on an error.
 bool readSome(int fd, std::vector<std::uint8_t>& buf)
 {
     std::uint8_t chunk[65536];
@@ -60,55 +70,95 @@ bool readSome(int fd, std::vector<std::uint8_t>& buf)
     }
 }
 
-std::uint32_t le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes)
+// The signal: the WAV header, then the samples through the demodulator.
+// Returns the exit status.
+int signal(int fd, const std::string& path, std::vector<std::uint8_t>& buf, bool more, ReceiverDisplay& display,
+           OutputFile& out)
 {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = v << 8 | b[at + static_cast<std::size_t>(i)];
-    return v;
+    rds::WavInput wav;
+    for (;;) {
+        std::string error;
+        const rds::WavRead r = rds::readWavHeader(buf.data(), buf.size(), wav, error);
+        if (r == rds::WavRead::refused) {
+            std::fprintf(stderr, "rdsrx: %s: %s\n", path.c_str(), error.c_str());
+            return 1;
+        }
+        if (r == rds::WavRead::ok)
+            break;
+        if (!more) {
+            std::fprintf(stderr, "rdsrx: %s: no WAV data\n", path.c_str());
+            return 1;
+        }
+        more = readSome(fd, buf);
+    }
+    if (const std::string e = rds::Demodulator::rateProblem(wav.rate); !e.empty()) {
+        std::fprintf(stderr, "rdsrx: %s: %d Hz: %s\n", path.c_str(), wav.rate, e.c_str());
+        return 1;
+    }
+    rds::Demodulator demod(wav.rate);
+    const std::size_t bytes = wav.floatSamples ? 4 : 2;
+    std::uint64_t left = wav.dataBytes;  // of the data chunk, when its size is known
+    buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(std::min(wav.dataAt, buf.size())));
+    std::size_t skip = wav.dataAt > buf.size() ? wav.dataAt - buf.size() : 0;  // header bytes yet to come
+    std::vector<float> samples;
+    std::vector<std::uint8_t> bits;
+    for (;;) {
+        const std::size_t skipped = std::min(skip, buf.size());
+        skip -= skipped;
+        std::size_t usable = (buf.size() - skipped) / bytes;
+        if (left != rds::WavInput::unknownLength)
+            usable = static_cast<std::size_t>(std::min<std::uint64_t>(usable, left / bytes));
+        if (samples.size() < usable)
+            samples.resize(usable);
+        rds::decodeSamples(buf.data() + skipped, usable, wav.floatSamples, samples.data());
+        buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(skipped + usable * bytes));
+        if (left != rds::WavInput::unknownLength)
+            left -= usable * bytes;
+        bits.clear();
+        demod.samples(samples.data(), usable, bits);
+        const std::uint64_t now = monotonicNs();
+        for (std::uint8_t b : bits)
+            display.bit(b, now);
+        display.refresh(now);
+        out.flush();
+        if (!more || left < bytes)
+            return 0;
+        more = readSome(fd, buf);
+    }
 }
 
-struct WavInfo {
-    int rate = 0;
-    bool floatSamples = false;
-    std::size_t dataAt = 0;
-};
-
-// The chunks of a WAV header up to its data; an empty error when more
-// bytes are needed.
-std::string parseWav(const std::vector<std::uint8_t>& b, WavInfo& w, bool& complete)
+// The text form, a line at a time.
+void text(int fd, std::vector<std::uint8_t>& buf, bool more, ReceiverDisplay& display, OutputFile& out)
 {
-    complete = false;
-    if (b.size() < 12)
-        return {};
-    if (std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        return "not a WAV file";
-    std::size_t at = 12;
-    bool haveFormat = false;
-    while (at + 8 <= b.size()) {
-        const std::uint32_t size = le(b, at + 4, 4);
-        if (std::memcmp(b.data() + at, "data", 4) == 0) {
-            if (!haveFormat)
-                return "WAV data before its format";
-            w.dataAt = at + 8;
-            complete = true;
-            return {};
+    std::string line;
+    bool overlong = false;  // in a line too long to be a group: skip to its end
+    for (;;) {
+        for (std::uint8_t c : buf) {
+            if (c == '\n') {
+                if (!overlong)
+                    if (const std::optional<rds::Group> g = rds::parseGroup(line))
+                        display.group(*g, monotonicNs());
+                line.clear();
+                overlong = false;
+            } else if (!overlong) {
+                if (line.size() == maxLine) {
+                    overlong = true;
+                    line.clear();
+                } else {
+                    line += static_cast<char>(c);
+                }
+            }
         }
-        if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
-            if (at + 8 + 16 > b.size())
-                return {};
-            const std::uint32_t format = le(b, at + 8, 2), channels = le(b, at + 10, 2), bits = le(b, at + 22, 2);
-            w.rate = static_cast<int>(le(b, at + 12, 4));
-            w.floatSamples = format == 3;
-            if (channels != 1 || !((format == 1 && bits == 16) || (format == 3 && bits == 32)))
-                return "only mono 16-bit PCM or 32-bit float WAV files";
-            if (w.rate != 192000 && w.rate != 228000)
-                return "the sample rate must be 192000 or 228000 Hz";
-            haveFormat = true;
-        }
-        at += 8 + size + (size & 1);
+        buf.clear();
+        display.refresh(monotonicNs());
+        out.flush();
+        if (!more)
+            break;
+        more = readSome(fd, buf);
     }
-    return {};
+    if (!overlong && !line.empty())
+        if (const std::optional<rds::Group> g = rds::parseGroup(line))
+            display.group(*g, monotonicNs());
 }
 
 }  // namespace
@@ -126,8 +176,8 @@ int main(int argc, char** argv)
             std::puts("Usage: rdsrx [--log] [PATH|-]\n"
                       "Show what a radio receives from RDS groups as text (one group a line, four\n"
                       "hexadecimal words, ---- for a block not received; a file, a FIFO or standard\n"
-                      "input) or from a WAV file of the coder's signal (192 or 228 kHz, mono).\n"
-                      "A screen on a terminal; with --log or elsewhere, a line per change.");
+                      "input) or from a WAV file of the signal (128 kHz to 2.4 MHz, mono, 16-bit\n"
+                      "or float). A screen on a terminal; with --log or elsewhere, a line per change.");
             return 0;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             std::fprintf(stderr, "rdsrx: unknown option \"%s\" (see --help)\n", a.c_str());
@@ -157,82 +207,19 @@ int main(int argc, char** argv)
     }
     ReceiverDisplay display(out, "rdsrx " + path, out.isTerminal() && !log);
 
+    // Enough of the start to tell a WAV file from text.
     std::vector<std::uint8_t> buf;
-    bool more = readSome(fd, buf);
-    bool signal = buf.size() >= 4 && std::memcmp(buf.data(), "RIFF", 4) == 0;
-    if (signal) {
-        WavInfo w;
-        bool complete = false;
-        for (;;) {
-            const std::string e = parseWav(buf, w, complete);
-            if (!e.empty()) {
-                std::fprintf(stderr, "rdsrx: %s: %s\n", path.c_str(), e.c_str());
-                return 1;
-            }
-            if (complete || !more)
-                break;
-            more = readSome(fd, buf);
-        }
-        if (!complete) {
-            std::fprintf(stderr, "rdsrx: %s: no WAV data\n", path.c_str());
-            return 1;
-        }
-        rds::Demodulator demod(w.rate);
-        std::size_t at = w.dataAt;
-        const std::size_t bytes = w.floatSamples ? 4 : 2;
-        std::vector<float> samples;
-        std::vector<std::uint8_t> bits;
-        for (;;) {
-            samples.clear();
-            for (; at + bytes <= buf.size(); at += bytes) {
-                if (w.floatSamples) {
-                    const std::uint32_t v = le(buf, at, 4);
-                    float f;
-                    std::memcpy(&f, &v, 4);
-                    samples.push_back(f);
-                } else {
-                    samples.push_back(static_cast<float>(static_cast<std::int16_t>(le(buf, at, 2))) / 32767.0f);
-                }
-            }
-            buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(at));
-            at = 0;
-            bits.clear();
-            demod.samples(samples.data(), samples.size(), bits);
-            const std::uint64_t now = monotonicNs();
-            for (std::uint8_t b : bits)
-                display.bit(b, now);
-            display.refresh(now);
-            out.flush();
-            if (!more)
-                break;
-            more = readSome(fd, buf);
-        }
-    } else {
-        std::size_t start = 0;
-        for (;;) {
-            for (std::size_t i = start; i < buf.size(); ++i) {
-                if (buf[i] != '\n')
-                    continue;
-                const std::string line(buf.begin() + static_cast<std::ptrdiff_t>(start),
-                                       buf.begin() + static_cast<std::ptrdiff_t>(i));
-                if (const std::optional<rds::Group> g = rds::parseGroup(line))
-                    display.group(*g, monotonicNs());
-                start = i + 1;
-            }
-            buf.erase(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(start));
-            start = 0;
-            display.refresh(monotonicNs());
-            out.flush();
-            if (!more)
-                break;
-            more = readSome(fd, buf);
-        }
-        if (!buf.empty())
-            if (const std::optional<rds::Group> g = rds::parseGroup(std::string(buf.begin(), buf.end())))
-                display.group(*g, monotonicNs());
-    }
-    display.finish();
+    bool more = true;
+    while (more && buf.size() < 4)
+        more = readSome(fd, buf);
+    int status = 0;
+    if (buf.size() >= 4 && std::memcmp(buf.data(), "RIFF", 4) == 0)
+        status = signal(fd, path, buf, more, display, out);
+    else
+        text(fd, buf, more, display, out);
+    if (status == 0)
+        display.finish();
     if (fd != STDIN_FILENO)
         ::close(fd);
-    return 0;
+    return status;
 }

@@ -27,13 +27,23 @@ void ReceiverDisplay::setNote(const std::string& note)
 
 void ReceiverDisplay::bit(std::uint8_t b, std::uint64_t now)
 {
+    const std::uint64_t lost = sync_.syncsLost();
     if (const std::optional<rds::Group> g = sync_.bit(b))
         group(*g, now);
+    if (sync_.syncsLost() != lost) {
+        receiver_.lost();
+        changed(now);
+    }
 }
 
 void ReceiverDisplay::group(const rds::Group& g, std::uint64_t now)
 {
     receiver_.take(g);
+    changed(now);
+}
+
+void ReceiverDisplay::changed(std::uint64_t now)
+{
     if (!screen_) {
         for (const std::string& line : rds::receiverChanges(shown_, receiver_.view()))
             out_.write(line + "\n");
@@ -80,6 +90,7 @@ void ReceiverDisplay::finish()
         draw();
         return;
     }
+    // The group counts and the block error rate.
     const std::vector<std::string> lines = rds::receiverLines(receiver_.view(), receiver_.counts());
-    out_.write(lines.back() + "\n");
+    out_.write(lines[lines.size() - 2] + "\n" + lines.back() + "\n");
 }

@@ -1,11 +1,13 @@
 // ReceiverDisplay: the receiver view on a terminal or in a log.
 //
 // It decodes with our own receiver (rds/): either bits, through block sync
-// (q47sim's own output, the demodulated signal), or groups already read
-// (the text form). As a screen (on a terminal) it redraws a screen of what a
-// radio shows as soon as that changes, and for the group counts alone at
-// most five times a second; elsewhere it writes one line for each field
-// that changes ("PS HELLO"), and the group counts when it ends.
+// (q47sim's own output, the demodulated signal), whose lost sync tells the
+// receiver the signal went, or groups already read (the text form). As a
+// screen (on a terminal) it redraws a screen of what a radio shows as soon
+// as that changes, and for the group counts alone at most five times a
+// second; elsewhere it writes one line for each field that changes
+// ("PS HELLO", "no signal"), and the group counts and block error rate
+// when it ends.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,6 +37,7 @@ public:
     const rds::Receiver& receiver() const { return receiver_; }
 
 private:
+    void changed(std::uint64_t now);  // the receiver's view may have moved on
     void draw();
 
     OutputFile& out_;

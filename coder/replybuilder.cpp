@@ -1,8 +1,10 @@
 #include "coder/replybuilder.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "link/itemcodes.h"
+#include "link/replyitems.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
 {
     if (variant == CoderVariant::q47 && vrt2Only(r))
         return;
+    if (r == Report::psList && s.psNames.empty())
+        return;
     switch (r) {
     case Report::pi:
         word(item::pi);
@@ -73,36 +77,20 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
         word(item::localTimeDiff);
         word(static_cast<std::uint16_t>(s.localTime));
         break;
-    case Report::afList: {
+    case Report::afList:
         // The bounds hold also for a state edited by hand: a report that
         // overruns the PC's buffers is the oversizedLength fault's job.
-        const std::size_t n = std::min<std::size_t>(s.afCodes.size(), 1024);
-        word(item::afList);
-        word(static_cast<std::uint16_t>(n));
-        for (std::size_t i = 0; i < n; ++i)
-            byte(s.afCodes[i]);
+        countedBytes(item::afList, s.afCodes, AfListReply::capacity);
         break;
-    }
     case Report::textA:
-    case Report::textB: {
-        std::string text = r == Report::textA ? s.textA : s.textB;
-        text.resize(text.size() <= 32 ? 32 : 64, ' ');
-        const bool isB = r == Report::textB;
-        word(static_cast<std::uint16_t>((text.size() == 32 ? item::textA32 : item::textA64) + isB));
-        bytes(text);
+    case Report::textB:
+        radiotextItem(r == Report::textB ? s.textB : s.textA, r == Report::textB);
         break;
-    }
     case Report::abFlag:
         word(item::abFlag | s.abFlag);
         break;
     case Report::psList:
-        if (s.psNames.empty())
-            return;
-        word(item::extended);
-        word(subcode::psNames);
-        word(static_cast<std::uint16_t>(std::min<std::size_t>(s.psNames.size(), 8)));
-        for (std::size_t i = 0; i < s.psNames.size() && i < 8; ++i)
-            bytes(s.psNames[i]);
+        psNamesItem(s);
         break;
     case Report::psGroups:
         word(item::extended);
@@ -120,42 +108,75 @@ void ReplyBuilder::report(Report r, const CoderState& s, CoderVariant variant)
         word(r == Report::amplitude ? subcode::amplitude : subcode::phase);
         word(r == Report::amplitude ? s.amplitude : s.phase);
         break;
-    case Report::status: {
-        word(item::extended);
-        word(subcode::coderStatus);
-        word(s.unlockCount);
-        word(s.tpuDifference);
-        longWord(s.dspReboots);
-        byte(static_cast<std::uint8_t>(s.dspRunning | s.externalSync << 1 | (s.testSignal != 0) << 2));
-        const CoderClock& c = s.clock;
-        for (std::uint8_t b : {c.seconds, c.minutes, c.hours, c.day, c.month, c.year, c.weekday})
-            byte(b);
+    case Report::status:
+        statusItem(s);
         break;
-    }
     case Report::scheduleInfo:
         word(item::scheduleInfo);
         word(s.scheduleTextCount());
         word(static_cast<std::uint16_t>(s.psSequence(variant).size()));
         break;
-    case Report::scheduleList: {
-        const std::size_t n = std::min<std::size_t>(s.scheduleTexts.size(), 2048);
-        word(item::psTexts);
-        word(static_cast<std::uint16_t>(n));
-        for (std::size_t i = 0; i < n; ++i)
-            byte(s.scheduleTexts[i]);
+    case Report::scheduleList:
+        countedBytes(item::psTexts, s.scheduleTexts, PsTextsReply::capacity);
         break;
-    }
     case Report::registers:
-        // Items 240..255 are separate items, one word each.
-        for (std::size_t i = 0; i < s.registers.size(); ++i) {
-            word(static_cast<std::uint16_t>(item::registers + i));
-            word(s.registers[i]);
-            if (i + 1 < s.registers.size())
-                endItem();
-        }
+        registerItems(s);
         break;
     }
     endItem();
+}
+
+// The item code, the count of bytes (at most most), then those bytes.
+void ReplyBuilder::countedBytes(std::uint16_t code, const std::vector<std::uint8_t>& v, std::size_t most)
+{
+    const std::size_t n = std::min<std::size_t>(v.size(), most);
+    word(code);
+    word(static_cast<std::uint16_t>(n));
+    for (std::size_t i = 0; i < n; ++i)
+        byte(v[i]);
+}
+
+// Radiotext goes out as 32 characters or, when it is longer, as 64, padded
+// with spaces.
+void ReplyBuilder::radiotextItem(std::string text, bool isB)
+{
+    text.resize(text.size() <= 32 ? 32 : 64, ' ');
+    word(static_cast<std::uint16_t>((text.size() == 32 ? item::textA32 : item::textA64) + isB));
+    bytes(text);
+}
+
+// At most 8 names.
+void ReplyBuilder::psNamesItem(const CoderState& s)
+{
+    word(item::extended);
+    word(subcode::psNames);
+    word(static_cast<std::uint16_t>(std::min<std::size_t>(s.psNames.size(), 8)));
+    for (std::size_t i = 0; i < s.psNames.size() && i < 8; ++i)
+        bytes(s.psNames[i]);
+}
+
+void ReplyBuilder::statusItem(const CoderState& s)
+{
+    word(item::extended);
+    word(subcode::coderStatus);
+    word(s.unlockCount);
+    word(s.tpuDifference);
+    longWord(s.dspReboots);
+    byte(static_cast<std::uint8_t>(s.dspRunning | s.externalSync << 1 | (s.testSignal != 0) << 2));
+    const CoderClock& c = s.clock;
+    for (std::uint8_t b : {c.seconds, c.minutes, c.hours, c.day, c.month, c.year, c.weekday})
+        byte(b);
+}
+
+// Items 240..255 are separate items, one word each; report closes the last.
+void ReplyBuilder::registerItems(const CoderState& s)
+{
+    for (std::size_t i = 0; i < s.registers.size(); ++i) {
+        word(static_cast<std::uint16_t>(item::registers + i));
+        word(s.registers[i]);
+        if (i + 1 < s.registers.size())
+            endItem();
+    }
 }
 
 void ReplyBuilder::sequence(const ReportSet& reports, const CoderState& state, CoderVariant variant)

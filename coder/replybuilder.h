@@ -7,6 +7,7 @@
 // to a byte vector that the caller owns.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "coder/coderstate.h"
@@ -41,6 +42,14 @@ public:
     const framecheck::Block& check() const { return check_; }
 
 private:
+    // The bodies of the reports that take more than a word or two; report
+    // closes each with its check block.
+    void countedBytes(std::uint16_t code, const std::vector<std::uint8_t>& v, std::size_t most);
+    void radiotextItem(std::string text, bool isB);
+    void psNamesItem(const CoderState& s);
+    void statusItem(const CoderState& s);
+    void registerItems(const CoderState& s);
+
     framecheck::Block check_;
     std::vector<std::uint8_t>& out_;
 };

@@ -152,6 +152,7 @@ struct Run {
     const CommTask* task = nullptr;
     std::uint16_t lastLinkState = 0;
     std::size_t states = 0;  // cmCommState broadcasts
+    bool silent = false;     // the coder's silence as cmCommHealth last told it
     std::size_t polls = 0;   // poll frames the PC sent
 
     void broadcast(std::uint16_t command, void* info)
@@ -167,6 +168,14 @@ struct Run {
         case cmCommError:
             FUZZ_CHECK(knownError(static_cast<const char*>(info)));
             return;
+        case cmCommHealth: {
+            // Told once each way, by turns, starting with the silence.
+            const auto* n = static_cast<const CommNotice*>(info);
+            FUZZ_CHECK(n->code == (silent ? coderAnswers : coderSilent));
+            FUZZ_CHECK(n->data == nullptr);
+            silent = !silent;
+            return;
+        }
         case cmCommReply: {
             const auto* n = static_cast<const CommNotice*>(info);
             checkReply(n->code, n->data);
@@ -318,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Watched<ValueRequest> value(replyscript::valueRequestCode, replyscript::valueRequestValue);
     Watched<ExtValueRequest> ext(replyscript::extRequestCode, replyscript::extRequestValue);
     {
-        SerialPort port(1, 9600, 1, 0);
+        SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         auto task = std::make_unique<CommTask>(port);
         task->profile = psctlProfile ? CommTask::Profile::psctl : CommTask::Profile::rdsctl;
         if (setup & replyscript::setupCodeRequest)
@@ -338,6 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(++steps < 50'000'000);
         }
         FUZZ_CHECK(r.lastLinkState == 1);
+        FUZZ_CHECK(!r.silent && task->coderAnswering());
         FUZZ_CHECK(task->queueHead() == nullptr);
         FUZZ_CHECK(r.states == r.polls);
 

@@ -3,7 +3,7 @@
 // other way, so the task parks before the port is released.
 #include "link/commtask.h"
 
-SerialPort coderPort(1, 9600, 1, 0);
+SerialPort coderPort(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
 CommTask commTask(coderPort);
 
 void queueRequest(TxRequest* request)

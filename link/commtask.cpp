@@ -1,5 +1,7 @@
 #include "link/commtask.h"
 
+#include <iterator>
+
 #include "link/commnotice.h"
 #include "link/itemcodes.h"
 #include "pc/pc.h"
@@ -139,13 +141,13 @@ void CommTask::checkSilence()
     }
 }
 
-void CommTask::onError(std::uint16_t code)
+void CommTask::onError(LinkError code)
 {
-    if (code == 0)
+    if (code == linkNoError)
         return;
     checkSilence();
     notifyCommError(errorName(static_cast<std::int16_t>(code)));
-    error = 0;
+    error = linkNoError;
     throw CycleRestart{};
 }
 
@@ -158,12 +160,39 @@ void CommTask::checkFormat(bool condition)
     throw CycleRestart{};
 }
 
+namespace {
+
+struct LinkErrorName {
+    LinkError code;
+    const char* name;
+};
+
+// The texts the operator reads in the Communication status window.
+constexpr LinkErrorName linkErrorNames[] = {
+    {linkNoError, "No error"},
+    {linkNoResponse, "No response"},
+    {linkCharError, "RC upload char error"},
+    {linkIllegalCheck, "Illegal RC"},
+    {linkNoOffset, "No RC offset"},
+    {linkIllegalOffset, "Illegal RC offset"},
+};
+
+constexpr bool namesEveryCodeInOrder()
+{
+    if (std::size(linkErrorNames) != linkErrorCodes)
+        return false;
+    for (std::size_t i = 0; i < std::size(linkErrorNames); ++i)
+        if (linkErrorNames[i].code != i)
+            return false;
+    return true;
+}
+static_assert(namesEveryCodeInOrder(), "linkErrorNames: one entry per LinkError, in the order of the codes");
+
+}  // namespace
+
 const char* CommTask::errorName(std::int16_t code)
 {
-    static const char* const names[] = {
-        "No error", "No response", "RC upload char error", "Illegal RC", "No RC offset", "Illegal RC offset",
-    };
-    if (code < 0 || code > 5)
+    if (code < 0 || code >= linkErrorCodes)
         return "Unknown status";
-    return names[code];
+    return linkErrorNames[code].name;
 }

@@ -46,7 +46,8 @@ public:
     // has been dropped. A null pointer is ignored.
     void queueRequest(TxRequest* request);
 
-    // Name of a link error code, for cmCommError; "Unknown status" outside 0..5.
+    // Name of a link error code, for cmCommError; "Unknown status" for a
+    // number that is no LinkError.
     static const char* errorName(std::int16_t code);
 
     Profile profile = Profile::rdsctl;
@@ -64,7 +65,7 @@ public:
 
 protected:
     void body() override;
-    void onError(std::uint16_t code) override;
+    void onError(LinkError code) override;
 
     void readReplies();
     void readExtReply(std::uint16_t subCode);

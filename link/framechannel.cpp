@@ -5,7 +5,7 @@ FrameChannel::FrameChannel(SerialPort& port) : port_(port)
     resetCheck();
 }
 
-void FrameChannel::onError(std::uint16_t) {}
+void FrameChannel::onError(LinkError) {}
 
 void FrameChannel::beginFrame(std::uint16_t length)
 {
@@ -53,7 +53,7 @@ void FrameChannel::sendCheck()
         port_.putChar(b);
 }
 
-std::uint16_t FrameChannel::endCommand()
+LinkError FrameChannel::endCommand()
 {
     timeout = 50;
     sendCheck();
@@ -72,9 +72,9 @@ void FrameChannel::turnToReceive()
     port_.turnToReceive();
 }
 
-// The code of one receive entry: 1 for a time-out, 2 for line-status error
-// bits, else 0. Sets `error`; reports failures at once.
-std::uint16_t FrameChannel::settle(std::uint16_t entry)
+// The code of one receive entry: linkNoResponse for a time-out,
+// linkCharError for line-status error bits, else linkNoError. Sets `error`; reports failures at once.
+LinkError FrameChannel::settle(std::uint16_t entry)
 {
     if (entry == SerialPort::timedOut)
         error = linkNoResponse;
@@ -92,7 +92,7 @@ void FrameChannel::expect(std::uint16_t count)
     SerialPort::expect(count);
 }
 
-std::uint16_t FrameChannel::getByte(std::uint8_t& byte)
+LinkError FrameChannel::getByte(std::uint8_t& byte)
 {
     const std::uint16_t entry = port_.receive(timeout);
     settle(entry);
@@ -101,7 +101,7 @@ std::uint16_t FrameChannel::getByte(std::uint8_t& byte)
     return error;
 }
 
-std::uint16_t FrameChannel::getWord(std::uint16_t& word)
+LinkError FrameChannel::getWord(std::uint16_t& word)
 {
     std::uint8_t high = 0;
     std::uint8_t low = 0;
@@ -114,7 +114,7 @@ std::uint16_t FrameChannel::getWord(std::uint16_t& word)
     return linkNoError;
 }
 
-std::uint16_t FrameChannel::getLong(std::uint32_t& value)
+LinkError FrameChannel::getLong(std::uint32_t& value)
 {
     std::uint16_t high = 0;
     std::uint16_t low = 0;
@@ -127,7 +127,7 @@ std::uint16_t FrameChannel::getLong(std::uint32_t& value)
     return linkNoError;
 }
 
-std::uint16_t FrameChannel::readCheck()
+LinkError FrameChannel::readCheck()
 {
     if (error != linkNoError)
         return drain(error);
@@ -143,7 +143,7 @@ std::uint16_t FrameChannel::readCheck()
     return linkNoError;
 }
 
-std::uint16_t FrameChannel::verifyCheck()
+LinkError FrameChannel::verifyCheck()
 {
     if (error != linkNoError)
         return drain(error);
@@ -164,7 +164,7 @@ void FrameChannel::resetCheck()
     received.fill(0);
 }
 
-std::uint16_t FrameChannel::drain(std::uint16_t code)
+LinkError FrameChannel::drain(LinkError code)
 {
     // Nothing more is owed: what comes is read as it comes, until the quiet.
     SerialPort::expectNothing();
@@ -173,7 +173,7 @@ std::uint16_t FrameChannel::drain(std::uint16_t code)
     return code;
 }
 
-std::uint16_t FrameChannel::getOffsetByte(std::uint8_t& byte)
+LinkError FrameChannel::getOffsetByte(std::uint8_t& byte)
 {
     if (received == check) {
         error = linkNoOffset;
@@ -186,7 +186,7 @@ std::uint16_t FrameChannel::getOffsetByte(std::uint8_t& byte)
     return verifyCheck();
 }
 
-std::uint16_t FrameChannel::getOffsetWord(std::uint16_t& word)
+LinkError FrameChannel::getOffsetWord(std::uint16_t& word)
 {
     using namespace framecheck;
     if (received == check) {
@@ -200,7 +200,7 @@ std::uint16_t FrameChannel::getOffsetWord(std::uint16_t& word)
                                               timesAlphaPow(t, 6) ^ timesAlphaPow(t, 7));
     enter(x1);
     std::uint8_t x2 = 0;
-    const std::uint16_t code = getOffsetByte(x2);
+    const LinkError code = getOffsetByte(x2);
     if (code != linkNoError)
         return code;
     word = static_cast<std::uint16_t>(x1 << 8 | x2);

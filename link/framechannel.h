@@ -8,8 +8,8 @@
 // blocks never enter it. Every check block sent or expected is the running
 // check at that moment.
 //
-// Each step settles an error code (0..5, linkNoError..linkIllegalOffset) in
-// `error` and hands it to onError() from inside the operation. The base
+// Each step settles a LinkError code in `error` and hands it to onError()
+// from inside the operation. The base
 // onError() does nothing; the communication task's override reports the
 // error and abandons the exchange (it does not return). Get operations,
 // readCheck(), verifyCheck() and endCommand() return the code they settled; a
@@ -22,13 +22,17 @@
 #include "link/framecheck.h"
 #include "link/serialport.h"
 
-enum : std::uint16_t {
+// The codes travel as 16-bit words (a TxRequest's transmit() returns one),
+// hence an unscoped enum; each has a name for the operator (see
+// CommTask::errorName).
+enum LinkError : std::uint16_t {
     linkNoError = 0,
     linkNoResponse = 1,      // a byte did not come within the time-out
     linkCharError = 2,       // a byte came with an overrun, parity or framing error
     linkIllegalCheck = 3,    // the coder's check block differs from ours
     linkNoOffset = 4,        // an offset was asked for but the blocks agree
     linkIllegalOffset = 5,   // not settled by the channel itself
+    linkErrorCodes           // how many there are; not a code
 };
 
 class FrameChannel {
@@ -47,7 +51,7 @@ public:
     void sendCheck();
     // Send the frame check block, turn to receiving and check the coder's
     // five-byte acknowledgement (time-out 50 ticks from here on).
-    std::uint16_t endCommand();
+    LinkError endCommand();
     void turnToTransmit();
     void turnToReceive();
 
@@ -57,29 +61,29 @@ public:
     // all be in (SerialPort::expect). Nothing changes on the line.
     void expect(std::uint16_t count);
 
-    std::uint16_t getByte(std::uint8_t& byte);
-    std::uint16_t getWord(std::uint16_t& word);
-    std::uint16_t getLong(std::uint32_t& value);
-    std::uint16_t readCheck();
-    std::uint16_t verifyCheck();
+    LinkError getByte(std::uint8_t& byte);
+    LinkError getWord(std::uint16_t& word);
+    LinkError getLong(std::uint32_t& value);
+    LinkError readCheck();
+    LinkError verifyCheck();
     void resetCheck();
     // Discard input until the line has been silent for more than 2 ticks.
-    std::uint16_t drain(std::uint16_t code);
+    LinkError drain(LinkError code);
     // Trailing bytes that the coder conveyed inside its check block.
-    std::uint16_t getOffsetByte(std::uint8_t& byte);
-    std::uint16_t getOffsetWord(std::uint16_t& word);
+    LinkError getOffsetByte(std::uint8_t& byte);
+    LinkError getOffsetWord(std::uint16_t& word);
     void adoptCheck();
 
-    std::uint16_t error = linkNoError;
+    LinkError error = linkNoError;
     framecheck::Block received{};  // R0..R4: the coder's last check block
     framecheck::Block check{};     // S0..S4: the running check
     std::int32_t timeout = 2;      // per-byte receive time-out in ticks
 
 protected:
-    virtual void onError(std::uint16_t code);
+    virtual void onError(LinkError code);
 
 private:
-    std::uint16_t settle(std::uint16_t entry);
+    LinkError settle(std::uint16_t entry);
     void enter(std::uint8_t byte) { framecheck::enter(check, byte); }
 
     SerialPort& port_;

@@ -40,12 +40,12 @@ std::size_t SerialPort::readPos_ = 0;
 std::uint16_t SerialPort::expected_ = 0;
 void (*SerialPort::savedVector_)() = nullptr;
 
-SerialPort::SerialPort(std::uint16_t port, std::int16_t baud, std::uint16_t parity, std::uint16_t handshakeFlag)
-    : handshake(handshakeFlag)
+SerialPort::SerialPort(std::uint16_t port, std::int16_t baud, Parity parity, Handshake handshakeMode)
+    : handshake(handshakeMode)
 {
     base_ = portBase(port);
     setBaud(baud);
-    setLineControl(parity != 0 ? parityEven : parityNone, 8, 2);
+    setLineControl(parity, 8, 2);
     installHandler();
     resetBuffer();
 }
@@ -121,7 +121,7 @@ void SerialPort::turnToTransmit()
         pc::outportb(base_ + ier, 0);
         pc::enable();
         pc::outportb(base_ + mcr, mcrRts);
-        if (handshake != 0)
+        if (handshake != noHandshake)
             while ((pc::inportb(base_ + msr) & msrCts) == 0)
                 commYield();
     }

@@ -23,16 +23,22 @@
 
 class SerialPort {
 public:
-    // parity: non-zero selects even parity; 8 data bits and 2 stop bits always.
-    SerialPort(std::uint16_t port, std::int16_t baud, std::uint16_t parity, std::uint16_t handshake);
+    // Parity codes of setLineControl and pendingParity: the LCR's parity
+    // enable and even select bits.
+    enum Parity : std::uint16_t { parityNone = 0, parityOdd = 8, parityEven = 24 };
+    // Whether turnToTransmit() waits for CTS after raising RTS.
+    enum Handshake : std::uint16_t { noHandshake = 0, ctsHandshake = 1 };
+
+    // Port 1 or 2 (COM1, COM2) at baud, with parity, 8 data bits and 2 stop
+    // bits: SerialPort(1, 9600, SerialPort::parityEven,
+    // SerialPort::noHandshake) is the coder's line.
+    SerialPort(std::uint16_t port, std::int16_t baud, Parity parity, Handshake handshake);
     // Leaves the UART at 9600 baud, 8 data bits, no parity, 2 stop bits with
     // the buffer emptied, then releasePort().
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Parity codes of setLineControl and pendingParity.
-    enum : std::uint16_t { parityNone = 0, parityOdd = 8, parityEven = 24 };
     static constexpr std::uint16_t timedOut = 0xFFFF;  // receive()'s "nothing came"
     static constexpr std::size_t bufferEntries = 16384;
 
@@ -74,13 +80,15 @@ public:
     // Unread entries in the receive buffer.
     static std::size_t available() { return writePos_ - readPos_; }
 
-    // Why the port's line is silent, for the operator: the port and what
-    // keeps its host device from us ("COM1: open /dev/ttyUSB0: No such file
-    // or directory"), or "" while the device is in use, for an in-process
+    // Why the port's line does not carry the coder's characters, for the
+    // operator: the port and what keeps its host device from us ("COM1: open
+    // /dev/ttyUSB0: No such file or directory") or what of the format the
+    // device did not take ("COM1: tcsetattr /dev/ttyUSB0: 2 stop bits not
+    // taken"); "" while the device carries the format, for an in-process
     // line and with no port.
     static std::string lineProblem();
 
-    std::uint16_t handshake;
+    Handshake handshake;
     std::uint32_t pendingBaud = 0;
     std::uint16_t pendingPort = 0;
     std::uint16_t pendingParity = 0;

@@ -13,40 +13,26 @@
 #include <ctime>
 
 #include "pc/terminalowner.h"
+#include "pc/termiosformat.h"
 
 namespace pc {
 
 namespace {
-
-struct Speed {
-    std::uint32_t baud;
-    speed_t code;
-};
-
-const Speed speeds[] = {
-    {50, B50},       {75, B75},       {110, B110},     {134, B134},     {150, B150},   {200, B200},
-    {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},   {2400, B2400}, {4800, B4800},
-    {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
-};
-
-// The standard speed closest to baud: 115200 / divisor is exact for the
-// usual rates and close for the rest.
-speed_t nearestSpeed(std::uint32_t baud)
-{
-    const Speed* best = &speeds[0];
-    for (const Speed& s : speeds) {
-        const auto d = [baud](std::uint32_t b) { return b > baud ? b - baud : baud - b; };
-        if (d(s.baud) < d(best->baud))
-            best = &s;
-    }
-    return best->code;
-}
 
 int ioctlRetry(int fd, unsigned long request, void* arg)
 {
     int r;
     do
         r = ::ioctl(fd, request, arg);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int tcgetattrRetry(int fd, termios& t)
+{
+    int r;
+    do
+        r = ::tcgetattr(fd, &t);
     while (r < 0 && errno == EINTR);
     return r;
 }
@@ -62,7 +48,10 @@ int tcsetattrRetry(int fd, const termios& t)
 
 }  // namespace
 
-HostLine::HostLine(std::string path, std::int64_t nowNs) : path_(std::move(path)), now_(nowNs)
+const TermiosCalls systemTermios{tcgetattrRetry, tcsetattrRetry};
+
+HostLine::HostLine(std::string path, std::int64_t nowNs, const TermiosCalls& calls)
+    : path_(std::move(path)), termios_(calls), now_(nowNs)
 {
     if (!tryOpen())
         nextReopen_ = now_ + reopenIntervalNs;
@@ -71,6 +60,13 @@ HostLine::HostLine(std::string path, std::int64_t nowNs) : path_(std::move(path)
 HostLine::~HostLine()
 {
     release();
+}
+
+std::string HostLine::problem() const
+{
+    if (released_)
+        return {};
+    return fd_ >= 0 ? formatProblem_ : lastError_;
 }
 
 void HostLine::fail(const char* what)
@@ -95,7 +91,7 @@ bool HostLine::tryOpen()
         return false;
     }
     termios found{};
-    if (::tcgetattr(fd, &found) != 0) {  // EIO: a device node without a UART behind it
+    if (termios_.get(fd, found) != 0) {  // EIO: a device node without a UART behind it
         fail("tcgetattr");
         ::close(fd);
         return false;
@@ -137,6 +133,8 @@ bool HostLine::tryOpen()
     }
     fd_ = fd;
     saved_ = found;
+    pty_ = isPty(fd);
+    formatProblem_.clear();
     marks_.reset();
     noModemLines_ = false;
     noLsrInfo_ = false;
@@ -144,7 +142,8 @@ bool HostLine::tryOpen()
     haveCounters_ = true;
     breakApplied_ = false;
     bool overrun = false;
-    readCounters(overrun);  // a baseline: what happened before we came is not ours
+    ErrorCounts moved;
+    readCounters(overrun, moved);  // a baseline: what happened before we came is not ours
     if (!applyFormat())
         return false;
     applyModemControl();
@@ -184,7 +183,7 @@ void HostLine::release()
         const timespec pause{0, 2000000};
         ::nanosleep(&pause, nullptr);
     }
-    if (tcsetattrRetry(fd_, saved_) != 0)
+    if (termios_.set(fd_, saved_) != 0)
         fail("tcsetattr (restore)");
     ioctlRetry(fd_, TIOCNXCL, nullptr);
     ::close(fd_);
@@ -195,48 +194,53 @@ bool HostLine::applyFormat()
 {
     if (fd_ < 0)
         return true;
-    termios t = saved_;
-    cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag &= ~(CRTSCTS | CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-    t.c_iflag &= ~(IXON | IXOFF | IXANY | IGNPAR | ISTRIP | IGNBRK | BRKINT);
-    t.c_iflag |= INPCK | PARMRK;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    switch (format_.dataBits) {
-    case 5: t.c_cflag |= CS5; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 7: t.c_cflag |= CS7; break;
-    default: t.c_cflag |= CS8; break;
-    }
-    switch (format_.parity) {
-    case Parity::none: break;
-    case Parity::odd: t.c_cflag |= PARENB | PARODD; break;
-    case Parity::even: t.c_cflag |= PARENB; break;
-    case Parity::mark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case Parity::space: t.c_cflag |= PARENB | CMSPAR; break;
-    }
-    if (format_.stopBits == 2)
-        t.c_cflag |= CSTOPB;
-    if (format_.baud != 0) {  // divisor 0 stops a UART's clock; keep the speed
-        cfsetispeed(&t, nearestSpeed(format_.baud));
-        cfsetospeed(&t, nearestSpeed(format_.baud));
-    } else {
-        termios cur{};
-        if (::tcgetattr(fd_, &cur) == 0) {
-            cfsetispeed(&t, cfgetispeed(&cur));
-            cfsetospeed(&t, cfgetospeed(&cur));
+    // Laid on what the device has now: its speed stays while the divisor is 0.
+    termios now{};
+    if (termios_.get(fd_, now) != 0) {
+        if (errno == EIO) {
+            hangUp("tcgetattr");
+            return false;
         }
+        now = saved_;
     }
-    if (tcsetattrRetry(fd_, t) != 0) {
+    const termios wanted = termiosFor(now, format_);
+    if (termios_.set(fd_, wanted) != 0) {
         if (errno == EIO) {
             hangUp("tcsetattr");
             return false;
         }
+        // Not the last word: glibc says EINVAL when the device dropped
+        // PARENB, even where the kernel took all the rest (a pty asked for
+        // parity when nothing else changes). What the device has decides.
         fail("tcsetattr");
     }
-    // A pty takes only CS8 without parity and says nothing: not an error.
+    if (!checkFormatTaken(wanted))
+        return false;
     applyBreak();
+    return true;
+}
+
+// tcsetattr says yes when the device took any of it, and may say no when
+// it took all that it can: what it took is read back.
+bool HostLine::checkFormatTaken(const termios& wanted)
+{
+    termios got{};
+    if (termios_.get(fd_, got) != 0) {
+        if (errno == EIO) {
+            hangUp("tcgetattr");
+            return false;
+        }
+        fail("tcgetattr");
+        formatProblem_ = lastError_;
+        return true;
+    }
+    const std::string missing = formatNotTaken(wanted, got, pty_);
+    if (missing.empty()) {
+        formatProblem_.clear();
+    } else {
+        fail("tcsetattr", missing.c_str());
+        formatProblem_ = lastError_;
+    }
     return true;
 }
 
@@ -339,9 +343,10 @@ void HostLine::checkModemLines()
     modemCheckAt_ = std::min(modemCheckAt_, modemGiveUpAt_);
 }
 
-void HostLine::readCounters(bool& overrun)
+void HostLine::readCounters(bool& overrun, ErrorCounts& moved)
 {
     overrun = false;
+    moved = {};
     if (fd_ < 0 || !haveCounters_)
         return;
     serial_icounter_struct ic{};
@@ -351,14 +356,11 @@ void HostLine::readCounters(bool& overrun)
     }
     const int overruns = ic.overrun + ic.buf_overrun;
     overrun = overruns != lastOverruns_;
-    // The in-band mark does not say which error it was; the counters do.
-    if (ic.frame != lastFrame_ && ic.parity == lastParity_)
-        marks_.setMarkError(lsrFraming);
-    else
-        marks_.setMarkError(lsrParity);
+    moved = {true, ic.parity - lastParity_, ic.frame - lastFrame_, ic.brk - lastBreaks_};
     lastOverruns_ = overruns;
     lastFrame_ = ic.frame;
     lastParity_ = ic.parity;
+    lastBreaks_ = ic.brk;
 }
 
 void HostLine::readInput()
@@ -402,9 +404,10 @@ bool HostLine::readAvailable(bool errorHangsUp)
             return took;
         took = true;
         bool overrun = false;
-        readCounters(overrun);
+        ErrorCounts moved;
+        readCounters(overrun, moved);
         for (ssize_t i = 0; i < n; ++i) {
-            marks_.feed(buf[i], [&](std::uint8_t data, std::uint8_t errors) {
+            marks_.feed(buf[i], moved, [&](std::uint8_t data, std::uint8_t errors) {
                 if (overrun) {  // characters were lost before this one
                     errors |= lsrOverrun;
                     overrun = false;

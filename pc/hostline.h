@@ -3,11 +3,15 @@
 // The device is opened non-blocking and exclusively (TIOCEXCL and an advisory
 // flock: a second program on the same device does not get it), put in raw
 // mode with CLOCAL, no flow control and VMIN = VTIME = 0, and given the
-// UART's format: divisor -> speed (the nearest standard one), LCR -> size,
-// parity, stop bits, break; MCR -> DTR and RTS. Errors come in band as PARMRK
-// marks (LSR parity/framing/break bits); overruns from TIOCGICOUNT. CTS, DSR,
-// RI and DCD come from TIOCMGET. A pty has no modem lines and no parity: the
-// ENOTTY it answers is ignored, and its modem inputs read as asserted.
+// UART's format (termiosformat.h): divisor -> speed (the nearest standard
+// one), LCR -> size, parity, stop bits, break; MCR -> DTR and RTS. After each
+// tcsetattr the settings are read back, since a device takes what it can and
+// still says yes: a format it did not take is the line's problem() while the
+// device is open. Errors come in band as PARMRK marks, told apart by
+// TIOCGICOUNT (parmrkreader.h); overruns come from TIOCGICOUNT. CTS, DSR, RI
+// and DCD come from TIOCMGET. A pty has no modem lines and no parity: the
+// ENOTTY it answers is ignored, its modem inputs read as asserted, and the
+// CS8 without parity that it keeps is no problem.
 //
 // Sending: the UART's transmitter is a queue of txQueueDepth characters that
 // drains at the line's rate (THRE while it has room, TEMT once the last
@@ -48,9 +52,12 @@
 // nothing blocks; a failed call is kept as "what failed PATH: why" in
 // lastError() ("open /dev/ttyUSB0: No such file or directory", "open
 // /dev/ttyUSB0: in use by another program", "refused /dev/pts/3: the
-// terminal of another session"), and problem() gives it while the line is
-// silent. release() (also run by the destructor) puts back the termios
-// settings that the device had when it was opened, and stops reopening.
+// terminal of another session", "tcsetattr /dev/ttyUSB0: 2 stop bits not
+// taken"). problem() gives the one that keeps the line from carrying the
+// UART's characters: while the line is silent, why; while the device is
+// open, the part of the format it did not take. release() (also run by the
+// destructor) puts back the termios settings that the device had when it
+// was opened, and stops reopening.
 #pragma once
 #include <termios.h>
 
@@ -64,6 +71,15 @@
 
 namespace pc {
 
+// The calls that read and set a device's termios settings, as tcgetattr and
+// tcsetattr (retried on EINTR): 0, or -1 with errno. Tests put a device of
+// their own behind them, one that drops what a USB adapter cannot do.
+struct TermiosCalls {
+    int (*get)(int fd, termios& settings);
+    int (*set)(int fd, const termios& settings);
+};
+extern const TermiosCalls systemTermios;
+
 class HostLine : public LineBackend {
 public:
     static constexpr std::int64_t reopenIntervalNs = 1000000000;
@@ -73,7 +89,7 @@ public:
 
     // Tries path at once (isOpen() tells whether that worked) and, while it
     // cannot be had, again every reopenIntervalNs from service().
-    explicit HostLine(std::string path, std::int64_t nowNs = 0);
+    explicit HostLine(std::string path, std::int64_t nowNs = 0, const TermiosCalls& calls = systemTermios);
     ~HostLine() override;
     HostLine(const HostLine&) = delete;
     HostLine& operator=(const HostLine&) = delete;
@@ -81,9 +97,10 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
     const std::string& lastError() const { return lastError_; }
-    // Why the line is silent now: lastError() while the device is not open,
-    // "" while it is and after release().
-    std::string problem() const { return fd_ >= 0 || released_ ? std::string() : lastError_; }
+    // Why the line does not carry the UART's characters as set: lastError()
+    // while the device is not open; while it is, the format it did not take
+    // (or "" when it took all of it); "" after release().
+    std::string problem() const override;
     unsigned droppedTransmits() const { return dropped_; }
     // A modem-line change waits for the transmitter to be empty.
     bool modemLinesPending() const { return modemPending_; }
@@ -113,13 +130,15 @@ private:
     void fail(const char* what);
     void fail(const char* what, const char* why);
     bool applyFormat();
+    bool checkFormatTaken(const termios& wanted);
     void applyModemControl();
     void applyBreak();
     void readInput();
     // Reads what the device has into rx_; whether it took anything. A
     // failed read hangs the line up only when errorHangsUp.
     bool readAvailable(bool errorHangsUp);
-    void readCounters(bool& overrun);
+    // What the error counters moved by since the last reading.
+    void readCounters(bool& overrun, ErrorCounts& moved);
     int outputQueued();
     bool transmitterDrained();
     void flushOutput();
@@ -130,7 +149,10 @@ private:
 
     std::string path_;
     std::string lastError_;
+    std::string formatProblem_;  // what the open device did not take of the format
+    TermiosCalls termios_;
     int fd_ = -1;
+    bool pty_ = false;
     bool released_ = false;
     termios saved_{};
     std::int64_t now_ = 0;
@@ -146,6 +168,7 @@ private:
     int lastOverruns_ = 0;
     int lastFrame_ = 0;
     int lastParity_ = 0;
+    int lastBreaks_ = 0;
 
     ParmrkReader marks_;
     std::deque<RxChar> rx_;

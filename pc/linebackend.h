@@ -10,6 +10,7 @@
 // attachment (pc::attachLine with null detaches it).
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -72,7 +73,8 @@ public:
     // a lost device, watch a stalled transmitter. nowNs is pc's clock.
     virtual void service(std::int64_t /*nowNs*/) {}
     // The divisor or LCR changed (applied when DLAB is cleared). A format the
-    // device cannot take is approximated; nothing is reported.
+    // device cannot take is approximated, and what it did not take is told
+    // by problem().
     virtual void setFormat(const LineFormat& /*format*/) {}
     // MCR bits 0 (DTR) and 1 (RTS) changed. A device without modem lines
     // ignores this. The lines change on the wire only once every character
@@ -108,6 +110,11 @@ public:
     // the device has, so that a reply that has arrived is never counted as
     // missing.
     virtual void look() {}
+    // Why the line does not carry the UART's characters as the UART sets
+    // them, for the operator ("open /dev/ttyUSB0: No such file or
+    // directory", "tcsetattr /dev/ttyUSB0: 2 stop bits not taken"); "" when
+    // it does.
+    virtual std::string problem() const { return {}; }
 };
 
 }  // namespace pc

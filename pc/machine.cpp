@@ -241,8 +241,12 @@ void Machine::openFromEnvironment()
     static const char* const defaults[comPorts] = {"/dev/ttyS0", "/dev/ttyS1"};
     for (int i = 0; i < comPorts; ++i) {
         const char* value = std::getenv(variables[i]);
-        const std::string name = value && *value ? value : defaults[i];
-        if (name == "sim") {
+        const std::string name = value ? value : defaults[i];
+        if (name.empty() || name == "none") {
+            // A PC without the port: the driver finds a 0 in the COM table.
+            attachLine(i + 1, nullptr);
+            simulated_[i] = false;
+        } else if (name == "sim") {
             attachLine(i + 1, nullptr);
             simulated_[i] = true;
             pokeBios(static_cast<std::uint16_t>(2 * i), uarts_[i].base());
@@ -271,8 +275,8 @@ bool Machine::openDevice(int com, const std::string& path)
 
 std::string Machine::deviceError(int com) const
 {
-    const auto& host = hostLines_[index(com)];
-    return host ? host->problem() : std::string();
+    const LineBackend* line = uarts_[index(com)].line();
+    return line ? line->problem() : std::string();
 }
 
 void Machine::attachLine(int com, LineBackend* line)

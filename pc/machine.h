@@ -52,11 +52,11 @@ public:
     std::uint16_t peekBios(std::uint16_t offset);
     std::int32_t ticks();
 
-    // Lines: COM1/COM2 from RDS_COM1/RDS_COM2 (defaults /dev/ttyS0, /dev/ttyS1).
-    // Either way the port's base goes in the COM table. A device path gets a
-    // HostLine, which keeps trying a device it cannot have yet; the value
-    // "sim" leaves the UART unconnected until attachLine gives it an
-    // in-process line.
+    // Lines: COM1/COM2 from RDS_COM1/RDS_COM2 (defaults /dev/ttyS0, /dev/ttyS1
+    // while unset). A device path gets a HostLine, which keeps trying a
+    // device it cannot have yet; the value "sim" leaves the UART unconnected
+    // until attachLine gives it an in-process line. Either way the port's
+    // base goes in the COM table. "" or "none": no port, COM table word 0.
     void open()
     {
         if (!opened_)

@@ -13,12 +13,14 @@
 namespace pc {
 
 // Opens COM1 and COM2 from RDS_COM1 and RDS_COM2 (defaults /dev/ttyS0,
-// /dev/ttyS1) unless done already. The first call into pc/ does this by
-// itself; calling it explicitly only makes the moment visible. Each port's
-// COM table word is set: a device that cannot be had yet (missing, held by
-// another program, refused as somebody's terminal) makes a silent line that
-// is tried again every second, as after a hang-up. The value "sim" leaves
-// the UART unconnected until attachLine gives it a line.
+// /dev/ttyS1, while the variable is not set) unless done already. The first
+// call into pc/ does this by itself; calling it explicitly only makes the
+// moment visible. Each port's COM table word is set: a device that cannot
+// be had yet (missing, held by another program, refused as somebody's
+// terminal) makes a silent line that is tried again every second, as after
+// a hang-up. The value "sim" leaves the UART unconnected until attachLine
+// gives it a line. An empty value or "none" says that the PC has no such
+// port: its COM table word is 0 and nothing is opened.
 void open();
 // Gives the host devices their own termios settings back and closes them.
 // Runs by itself at exit.
@@ -33,10 +35,13 @@ LineBackend* attachedLine(int com);
 // false when the device cannot be had now (deviceError(com) tells why), in
 // which case it is tried again every second.
 bool openDevice(int com, const std::string& path);
-// Why com's device is not in use now ("open /dev/ttyUSB0: No such file or
-// directory", "open /dev/ttyUSB0: in use by another program", "refused
-// /dev/pts/3: the terminal of another session"), or "" while it is (and for
-// an in-process line).
+// Why com's line does not carry the UART's characters now (its
+// LineBackend::problem()): why its device is not in use ("open
+// /dev/ttyUSB0: No such file or directory", "open /dev/ttyUSB0: in use by
+// another program", "refused /dev/pts/3: the terminal of another session"),
+// or the part of the format the device in use did not take ("tcsetattr
+// /dev/ttyUSB0: 2 stop bits not taken"); "" when there is none (and for an
+// in-process line or no port).
 std::string deviceError(int com);
 // RDS_COMn said "sim": the program is to attach the simulated coder.
 bool simulatedPort(int com);

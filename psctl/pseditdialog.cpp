@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "psctl/abusedpswindow.h"
 #include "psctl/commands.h"
 #include "psctl/psrequests.h"
 #include "psctl/psruler.h"
-#include "psctl/psscheduleentry.h"
 #include "tv/tbutton.h"
 #include "tv/thistory.h"
 #include "tv/tinputline.h"
@@ -17,26 +15,26 @@ namespace {
 constexpr short dialogWidth = 68;
 }
 
-PsEditDialog::PsEditDialog(PsScheduleEntry* aSlot, AbusedPsWindow* aWindow)
-    : TDialog(TRect(3, 6, 3 + dialogWidth, 21), "Scrollable PS editing"), window(aWindow), slot(aSlot)
+PsEditDialog::PsEditDialog(const char* aText, std::int32_t aFrom, std::int32_t aUntil, TView* scheduleWindow)
+    : TDialog(TRect(3, 6, 3 + dialogWidth, 21), "Scrollable PS editing"), window(scheduleWindow)
 {
     insert(new TButton(TRect(3, 12, 13, 14), "~S~tore", cmOK, bfDefault));
     insert(new TButton(TRect(16, 12, 26, 14), "~I~nsert", cmInsertPs, bfNormal));
     insert(new TButton(TRect(55, 12, 65, 14), "~C~ancel", cmCancel, bfNormal));
     start.build(*this, 2, 4, "Transmit from", dialogWidth);
-    start.set(slot->from);
+    start.set(aFrom);
     end.build(*this, 2, 8, "Transmit until", dialogWidth);
-    end.set(slot->until);
+    end.set(aUntil);
 
     TView* divider = new TView(TRect(1, 12, dialogWidth, 11));
     divider->options |= ofFramed;
     insert(divider);
     insert(new PsRuler(TRect(11, 1, 53, 2)));
-    textInput = new TInputLine(TRect(10, 2, 55, 3), PsScheduleEntry::textSize);
+    textInput = new TInputLine(TRect(10, 2, 55, 3), textSize);
     insert(new THistory(TRect(55, 2, 58, 3), textInput, textHistoryId));
     // The last selectable view inserted: it has the focus when the dialog opens.
     insert(textInput);
-    textInput->setData(slot->text);
+    textInput->setData(const_cast<char*>(aText));  // setData only reads
     insert(new TLabel(TRect(1, 2, 10, 3), "PS text", textInput));
 }
 
@@ -44,12 +42,6 @@ void PsEditDialog::handleEvent(TEvent& event)
 {
     if (event.what == evCommand) {
         switch (event.message.command) {
-        case cmOK:
-            // The run's own check (valid) keeps the dialog open on a bad
-            // number; the slot must not change before that check passes.
-            if (valid(cmOK))
-                store();
-            break;
         case cmCancel:
             if (inserted)
                 message(window, evCommand, cmScheduleResume, nullptr);
@@ -65,21 +57,16 @@ void PsEditDialog::handleEvent(TEvent& event)
     TDialog::handleEvent(event);
 }
 
-void PsEditDialog::store()
+void PsEditDialog::getText(char* text)
 {
-    textInput->getData(slot->text);
-    slot->text[PsScheduleEntry::textSize - 1] = '\0';
-    slot->active = 0;
-    slot->from = start.get();
-    slot->until = end.get();
-    slot->showLine();
-    message(window, evCommand, cmScheduleResume, nullptr);
+    textInput->getData(text);
+    text[textSize - 1] = '\0';
 }
 
 void PsEditDialog::insertText()
 {
-    std::memcpy(insertRequest.texts, textInput->data, PsScheduleEntry::textSize);
-    insertRequest.texts[PsScheduleEntry::textSize - 1] = '\0';
+    std::memcpy(insertRequest.texts, textInput->data, textSize);
+    insertRequest.texts[textSize - 1] = '\0';
     insertRequest.length = static_cast<std::uint16_t>(std::strlen(insertRequest.texts) + 1);
     queuePsRequest(&insertRequest);
     inserted = 1;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/replyitems.h"
 #include "link/txrequest.h"
 
 class PsTextListRequest : public TxRequest {
@@ -53,7 +54,7 @@ public:
     std::uint16_t value = 0;  // RDS groups per PS change
 };
 
-inline constexpr std::uint16_t scheduleListCapacity = 2048;
+inline constexpr std::uint16_t scheduleListCapacity = PsTextsReply::capacity;
 inline constexpr std::uint16_t insertListCapacity = 44;
 
 extern PsTextListRequest scheduleRequest;  // the due slots' texts

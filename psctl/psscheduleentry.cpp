@@ -1,6 +1,6 @@
 #include "psctl/psscheduleentry.h"
 
-#include "psctl/abusedpswindow.h"
+#include "psctl/commands.h"
 #include "psctl/pseditdialog.h"
 #include "psctl/weektime.h"
 #include "tv/tdesktop.h"
@@ -45,7 +45,20 @@ void PsScheduleEntry::handleEvent(TEvent& event)
 
 void PsScheduleEntry::openEditor()
 {
-    PsEditDialog* d = new PsEditDialog(this, dynamic_cast<AbusedPsWindow*>(owner));
-    TProgram::deskTop->execView(d);
+    PsEditDialog* d = new PsEditDialog(text, from, until, owner);
+    if (TProgram::deskTop->execView(d) == cmOK)
+        store(*d);
     delete d;
+}
+
+// The slot takes what the editor holds, its line is redrawn, and its window
+// resumes the schedule with a forced send at the next tick.
+void PsScheduleEntry::store(PsEditDialog& editor)
+{
+    editor.getText(text);
+    active = 0;
+    from = editor.from();
+    until = editor.until();
+    showLine();
+    message(owner, evCommand, cmScheduleResume, nullptr);
 }

@@ -5,7 +5,9 @@
 // end, a vertical bar, the text); showLine() writes it after every load and
 // store. A selected line is drawn in the dialog's selected cluster colour.
 // A click on the line, or Enter while it has the focus, opens the editor
-// (PsEditDialog) for the slot; the event is then used up.
+// (PsEditDialog) for the slot; the event is then used up. A Store in the
+// editor changes the slot, redraws its line and tells the owner
+// cmScheduleResume.
 //
 // Belongs to the Abused PS window (its owner), which it hands to the editor.
 #pragma once
@@ -13,6 +15,8 @@
 
 #include "psctl/scheduleformat.h"
 #include "views/textoutview.h"
+
+class PsEditDialog;
 
 class PsScheduleEntry : public TextOutView {
 public:
@@ -33,4 +37,7 @@ public:
     std::int32_t from = 0;     // week time at which the text starts to go out
     std::int32_t until = 0;    // week time at which it stops
     std::uint16_t active = 0;  // 1 while the text is in the list last built
+
+private:
+    void store(PsEditDialog& editor);
 };

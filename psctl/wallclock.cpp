@@ -36,7 +36,6 @@ TIdleWait psctlIdleWait()
     clock_gettime(CLOCK_MONOTONIC, &mono);
     const std::int64_t nextSecond = static_cast<std::int64_t>(mono.tv_sec) * 1000000000 + mono.tv_nsec +
                                     (1000000000 - wall.tv_nsec);
-    if (wait.deadlineNs < 0 || nextSecond < wait.deadlineNs)
-        wait.deadlineNs = nextSecond;
+    wait.addDeadline(nextSecond);
     return wait;
 }

@@ -13,9 +13,9 @@ void frequencies(const std::vector<std::uint8_t>& codes, std::size_t limit, std:
             break;
         const std::uint8_t c = codes[i];
         if (c == afLfMf) {
-            if (i + 1 < codes.size() && codes[i + 1] >= 1 && codes[i + 1] <= 204)
+            if (i + 1 < codes.size() && codes[i + 1] >= 1 && codes[i + 1] <= afLastVhf)
                 lfmf.push_back(codes[++i]);
-        } else if (c >= 1 && c <= 204) {
+        } else if (c >= 1 && c <= afLastVhf) {
             vhf.push_back(c);
         }
     }

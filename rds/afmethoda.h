@@ -20,6 +20,7 @@
 
 namespace rds {
 
+inline constexpr std::uint8_t afLastVhf = 204;   // 107.9 MHz
 inline constexpr std::uint8_t afFiller = 205;
 inline constexpr std::uint8_t afCountBase = 224;
 inline constexpr std::uint8_t afLfMf = 250;

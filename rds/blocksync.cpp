@@ -30,8 +30,6 @@ bool fits(std::uint32_t window, int place)
     return o && placeOf(*o) == place;
 }
 
-constexpr int lossRun = 12;
-
 }  // namespace
 
 void BlockSync::storeBlock(int place, std::uint32_t window, bool valid)

@@ -23,6 +23,9 @@ namespace rds {
 
 class BlockSync {
 public:
+    // Damaged blocks in a row that lose the sync: three groups' worth.
+    static constexpr int lossRun = 12;
+
     // One bit (0 or 1); a group when this bit completes one in sync. The
     // group may miss blocks (marked invalid), never has a wrong valid one
     // unless the channel defeated the checkword.

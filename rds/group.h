@@ -25,6 +25,7 @@ struct Group {
     bool versionB() const { return (blocks[1] & 0x0800) != 0; }
     // 0..31: type times two, plus one for version B (0A = 0, 0B = 1, 2A = 4).
     int typeIndex() const { return blocks[1] >> 11; }
+    static constexpr int type0A = 0, type0B = 1, type2A = 4, type4A = 8;
     bool whole() const { return valid[0] && valid[1] && valid[2] && valid[3]; }
     bool operator==(const Group&) const = default;
 };

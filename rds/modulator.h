@@ -26,9 +26,14 @@
 // The shaping filter reaches four bits to either side of a symbol; the
 // output is that much behind the bits (a bit's symbol is complete four bits
 // after it). Sample rates: 192000 and 228000 Hz.
+//
+// Cost: no function is evaluated per sample. Each bit adds its pulse,
+// already on the carrier and turned by the phase word, from a table by
+// where the bit begins between two samples (polyphase), into a fixed buffer
+// of the signal under way: nine multiply-adds a sample, in single precision
+// (the signal goes out in single precision or less), about 20 instructions.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "rds/groupbits.h"
@@ -37,9 +42,14 @@ namespace rds {
 
 enum class TestPattern : std::uint8_t { none, zeros, ones, alternating };
 
+// The coder's phase word, as the PC sends it: phaseWordZero is 0 degrees,
+// phaseWordsPerTurn counts a turn.
+inline constexpr std::uint16_t phaseWordZero = 1760;
+inline constexpr int phaseWordsPerTurn = 220;
+
 struct SignalSettings {
     std::uint16_t amplitude = 2000;
-    std::uint16_t phase = 1760;
+    std::uint16_t phase = phaseWordZero;
     TestPattern test = TestPattern::none;
 };
 
@@ -66,19 +76,35 @@ public:
     std::uint64_t samplesOut() const { return samples_; }
 
 private:
-    // A coded bit's level (its sign, its settings' gain) on the carrier's
-    // two axes, as the bit's phase word turns it.
-    struct Symbol {
-        double inPhase;
-        double quadrature;
-    };
+    static constexpr int spanBits = 9;  // a symbol's pulse reaches four bits to either side
+
+    // The modulated pulses for a phase word (made when it changes).
+    const std::vector<float>& pulsesFor(std::uint16_t phaseWord);
 
     int rate_;
     std::int64_t perBitNum_;  // samples a bit = perBitNum_ / perBitDen_
     std::int64_t perBitDen_;
-    std::vector<float> pulse_;  // the shaped symbol, one entry per 1/(rate * perBitDen_) s
-    double peak_ = 1;           // the baseband's greatest magnitude
-    std::deque<Symbol> symbols_;  // the symbols whose pulses still reach the output
+    // A bit begins perBitNum_ / perBitDen_ samples after the one before, so
+    // its start falls on one of perBitDen_ places between two samples (19
+    // at 192 kHz, 1 at 228 kHz), and the carrier repeats every bit of the
+    // same place. For each place, the pulse of a coded 1 with the carrier
+    // in phase (cos_) and in quadrature (sin_), from the bit's first sample
+    // on, padded with zeros to a multiple of eight samples: pulseAt_[place]
+    // is where it begins in those tables, pulseLength_ how long each is.
+    std::vector<float> cos_, sin_;
+    std::vector<std::size_t> pulseAt_;
+    std::size_t pulseLength_ = 0;
+    // The same pulses turned by the phase word now on the air.
+    std::vector<float> turned_;
+    std::uint16_t turnedWord_ = 0;
+    bool haveTurned_ = false;
+    double peak_ = 1;  // the baseband's greatest magnitude
+    // The signal under way: every bit adds its pulse here, and a bit's own
+    // samples are complete once it has (the bits after it begin later).
+    // sum_[0] is sample sumBase_; a fixed buffer whose live part (a pulse
+    // long) moves to its front when it reaches the end.
+    std::vector<float> sum_;
+    std::uint64_t sumBase_ = 0;
     std::uint64_t bits_ = 0;
     std::uint64_t samples_ = 0;
     std::uint8_t coded_ = 0;  // the differential coder's level

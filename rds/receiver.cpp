@@ -1,9 +1,11 @@
 #include "rds/receiver.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "rds/afmethoda.h"
+#include "rds/groupclock.h"
 
 namespace rds {
 
@@ -22,29 +24,73 @@ std::string afText(const AfFrequency& f)
     return text;
 }
 
-void Receiver::take(const Group& g)
+void Receiver::countBlocks(const Group& g)
 {
-    if (g.valid[0])
-        view_.pi = g.blocks[0];
+    int intact = 0;
+    for (bool valid : g.valid) {
+        ++counts_.blocks;
+        counts_.badBlocks += valid ? 0 : 1;
+        recent_.push_back(!valid);
+        counts_.recentBad += valid ? 0 : 1;
+        if (recent_.size() > ReceiverCounts::recentBlocks) {
+            counts_.recentBad -= recent_.front() ? 1 : 0;
+            recent_.pop_front();
+        }
+        badRun_ = valid ? 0 : badRun_ + 1;
+        intact += valid ? 1 : 0;
+    }
+    counts_.recent = static_cast<int>(recent_.size());
     if (!g.whole())
         ++counts_.incomplete;
-    if (!g.valid[1])
+    if (badRun_ >= lossRun)
+        lost();
+    else if (intact >= 2)
+        view_.signal = true;
+}
+
+void Receiver::lost()
+{
+    // Nothing of what came before is taken as confirming what comes after.
+    const ReceiverCounts counts = counts_;
+    const std::deque<bool> recent = recent_;
+    const int badRun = badRun_;
+    const std::uint64_t slots = slots_;
+    *this = Receiver{};
+    counts_ = counts;
+    recent_ = recent;
+    badRun_ = badRun;
+    slots_ = slots;
+}
+
+void Receiver::take(const Group& g)
+{
+    ++slots_;
+    countBlocks(g);
+    if (g.valid[1]) {
+        ++counts_.groups;
+        ++counts_.byType[static_cast<std::size_t>(g.typeIndex())];
+    }
+    if (!view_.signal)
         return;
-    ++counts_.groups;
-    ++counts_.byType[static_cast<std::size_t>(g.typeIndex())];
+    if (g.valid[0])
+        pi_.take(g.blocks[0], view_.pi);
+    if (!g.valid[1]) {
+        afCollecting_ = false;  // it may have been a 0A with a pair of the list
+        return;
+    }
     if (g.versionB() && g.valid[2])
-        view_.pi = g.blocks[2];
-    view_.pty = (g.blocks[1] >> 5) & 0x1F;
-    view_.tp = (g.blocks[1] & 0x0400) != 0;
+        pi_.take(g.blocks[2], view_.pi);
+    pty_.take((g.blocks[1] >> 5) & 0x1F, view_.pty);
+    tp_.take((g.blocks[1] & 0x0400) != 0, view_.tp);
     switch (g.typeIndex()) {
-    case 0:  // 0A
-    case 1:  // 0B
+    case Group::type0A:
+    case Group::type0B:
         group0(g);
         break;
-    case 4:  // 2A
+    case Group::type2A:
         group2(g);
         break;
-    case 8:  // 4A
+    case Group::type4A:
         group4(g);
         break;
     default:
@@ -56,17 +102,15 @@ void Receiver::group0(const Group& g)
 {
     const std::uint16_t b = g.blocks[1];
     const int seg = b & 3;
-    view_.ta = (b & 0x10) != 0;
-    view_.music = (b & 0x08) != 0;
-    const std::uint8_t diBit = static_cast<std::uint8_t>(1u << (3 - seg));  // segment 0 carries d3
-    diBits_ = static_cast<std::uint8_t>((diBits_ & ~diBit) | ((b & 4) ? diBit : 0));
-    diSeen_ |= diBit;
-    if (diSeen_ == 0x0F)
-        view_.di = diBits_;
+    ta_.take((b & 0x10) != 0, view_.ta);
+    music_.take((b & 0x08) != 0, view_.music);
+    diBits_[static_cast<std::size_t>(seg)].take((b & 4) != 0, diShown_[static_cast<std::size_t>(seg)]);
+    if (diShown_[0] && diShown_[1] && diShown_[2] && diShown_[3])
+        view_.di = static_cast<std::uint8_t>(*diShown_[0] << 3 | *diShown_[1] << 2 | *diShown_[2] << 1 | *diShown_[3]);
 
-    if (g.typeIndex() == 0 && !g.valid[2])
+    if (g.typeIndex() == Group::type0A && !g.valid[2])
         afCollecting_ = false;  // a pair went missing: wait for the next count code
-    else if (g.typeIndex() == 0)
+    else if (g.typeIndex() == Group::type0A)
         afPair(static_cast<std::uint8_t>(g.blocks[2] >> 8), static_cast<std::uint8_t>(g.blocks[2]));
 
     if (!g.valid[3]) {
@@ -82,11 +126,23 @@ void Receiver::group0(const Group& g)
     ps_[static_cast<std::size_t>(2 * seg)] = static_cast<std::uint8_t>(g.blocks[3] >> 8);
     ps_[static_cast<std::size_t>(2 * seg + 1)] = static_cast<std::uint8_t>(g.blocks[3]);
     if (seg == 3) {
-        view_.ps = std::string(ps_.begin(), ps_.end());
+        psName(std::string(ps_.begin(), ps_.end()));
         psNext_ = -1;
     } else {
         psNext_ = seg + 1;
     }
+}
+
+void Receiver::psName(const std::string& name)
+{
+    for (const std::string& n : psNames_)
+        if (n == name) {
+            view_.ps = name;
+            break;
+        }
+    psNames_.push_back(name);
+    if (psNames_.size() > psMemory)
+        psNames_.pop_front();
 }
 
 void Receiver::afPair(std::uint8_t a, std::uint8_t b)
@@ -95,21 +151,21 @@ void Receiver::afPair(std::uint8_t a, std::uint8_t b)
         afCollecting_ = true;
         afCount_ = a - afCountBase;
         af_.clear();
-        if (b >= 1 && b <= 204)
+        if (b >= 1 && b <= afLastVhf)
             af_.push_back({false, b});
     } else if (!afCollecting_) {
         return;
     } else if (a == afLfMf) {
-        if (b >= 1 && b <= 204)
+        if (b >= 1 && b <= afLastVhf)
             af_.push_back({true, b});
     } else {
         for (std::uint8_t c : {a, b})
-            if (c >= 1 && c <= 204)
+            if (c >= 1 && c <= afLastVhf)
                 af_.push_back({false, c});
     }
     if (static_cast<int>(af_.size()) >= afCount_) {
         af_.resize(static_cast<std::size_t>(afCount_));
-        view_.af = af_;
+        afList_.take(af_, view_.af);
         afCollecting_ = false;
     }
 }
@@ -118,29 +174,34 @@ void Receiver::group2(const Group& g)
 {
     const bool ab = (g.blocks[1] & 0x10) != 0;
     if (rtAB_ && *rtAB_ != ab) {
-        rt_.fill(' ');
-        rtSegments_ = 0;
+        rtHeard_ = 0;
+        rtConfirmed_ = 0;
     }
     rtAB_ = ab;
     if (!g.valid[2] || !g.valid[3])
         return;
     const std::size_t seg = g.blocks[1] & 0x0F;
-    rt_[4 * seg] = static_cast<std::uint8_t>(g.blocks[2] >> 8);
-    rt_[4 * seg + 1] = static_cast<std::uint8_t>(g.blocks[2]);
-    rt_[4 * seg + 2] = static_cast<std::uint8_t>(g.blocks[3] >> 8);
-    rt_[4 * seg + 3] = static_cast<std::uint8_t>(g.blocks[3]);
-    rtSegments_ |= 1u << seg;
-    // Whole when every segment up to the end mark (or all 16) is in.
+    const std::array<std::uint8_t, 4> chars = {
+        static_cast<std::uint8_t>(g.blocks[2] >> 8), static_cast<std::uint8_t>(g.blocks[2]),
+        static_cast<std::uint8_t>(g.blocks[3] >> 8), static_cast<std::uint8_t>(g.blocks[3])};
+    const std::uint32_t bit = 1u << seg;
+    if ((rtHeard_ & bit) && rtLast_[seg] == chars) {
+        rt_[seg] = chars;
+        rtConfirmed_ |= bit;
+    }
+    rtLast_[seg] = chars;
+    rtHeard_ |= bit;
+    // Whole when every segment up to the end mark (or all 16) is confirmed.
     std::string text;
     for (std::size_t s = 0; s < 16; ++s) {
-        if (!(rtSegments_ & (1u << s)))
+        if (!(rtConfirmed_ & (1u << s)))
             return;
-        for (std::size_t i = 4 * s; i < 4 * s + 4; ++i) {
-            if (rt_[i] == '\r') {
+        for (std::uint8_t c : rt_[s]) {
+            if (c == '\r') {
                 view_.radioText = text;
                 return;
             }
-            text += static_cast<char>(rt_[i]);
+            text += static_cast<char>(c);
         }
     }
     view_.radioText = text;
@@ -162,16 +223,24 @@ void Receiver::group4(const Group& g)
     const chr::sys_days day = chr::floor<chr::days>(local);
     const chr::year_month_day date{day};
     const chr::hh_mm_ss<chr::minutes> time{local - day};
-    ClockTime c;
-    c.year = int(date.year());
-    c.month = static_cast<int>(unsigned(date.month()));
-    c.day = static_cast<int>(unsigned(date.day()));
-    c.hour = static_cast<int>(time.hours().count());
-    c.minute = static_cast<int>(time.minutes().count());
-    c.offset = offset;
-    c.utcHour = hour;
-    c.utcMinute = minute;
-    view_.clock = c;
+    Clock c;
+    c.time.year = int(date.year());
+    c.time.month = static_cast<int>(unsigned(date.month()));
+    c.time.day = static_cast<int>(unsigned(date.day()));
+    c.time.hour = static_cast<int>(time.hours().count());
+    c.time.minute = static_cast<int>(time.minutes().count());
+    c.time.offset = offset;
+    c.time.utcHour = hour;
+    c.time.utcMinute = minute;
+    c.utcMinutes = (utc - chr::sys_time<chr::minutes>{mjdEpoch}).count();
+    c.slot = slots_;
+    if (lastClock_ && lastClock_->time.offset == offset) {
+        // The minutes the groups between took, on the group clock.
+        const double elapsed = static_cast<double>(groupsNs(c.slot - lastClock_->slot)) / 60e9;
+        if (std::abs(static_cast<double>(c.utcMinutes - lastClock_->utcMinutes) - elapsed) <= 1)
+            view_.clock = c.time;
+    }
+    lastClock_ = c;
 }
 
 }  // namespace rds

@@ -72,6 +72,23 @@ std::string clockText(const ReceiverView& v)
     return t;
 }
 
+std::string percentOf(std::uint64_t part, std::uint64_t whole)
+{
+    char t[16];
+    std::snprintf(t, sizeof t, "%.1f %%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+    return t;
+}
+
+// "no signal", or the block error rate of late and since the start.
+std::string signalText(const ReceiverView& v, const ReceiverCounts& c)
+{
+    if (!v.signal)
+        return "no signal";
+    return "block errors " + percentOf(static_cast<std::uint64_t>(c.recentBad), static_cast<std::uint64_t>(c.recent)) +
+           " of the last " + std::to_string(c.recent) + ", " + percentOf(c.badBlocks, c.blocks) + " of " +
+           std::to_string(c.blocks);
+}
+
 }  // namespace
 
 std::vector<std::string> receiverLines(const ReceiverView& v, const ReceiverCounts& c)
@@ -91,12 +108,15 @@ std::vector<std::string> receiverLines(const ReceiverView& v, const ReceiverCoun
             groups += "  " + groupTypeName(static_cast<int>(i)) + " " + std::to_string(c.byType[i]);
     groups += "  incomplete " + std::to_string(c.incomplete);
     lines.push_back(groups);
+    lines.push_back("RDS   " + signalText(v, c));
     return lines;
 }
 
 std::vector<std::string> receiverChanges(const ReceiverView& a, const ReceiverView& b)
 {
     std::vector<std::string> lines;
+    if (a.signal && !b.signal)
+        return {"no signal"};  // every field goes with it
     if (a.pi != b.pi)
         lines.push_back("PI " + piText(b));
     if (a.ps != b.ps && b.ps)

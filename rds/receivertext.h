@@ -14,7 +14,8 @@ namespace rds {
 
 std::vector<std::string> receiverLines(const ReceiverView& v, const ReceiverCounts& c);
 
-// One line per field that differs, "PS HELLO", "PTY 10 Pop music", ...
+// One line per field that differs, "PS HELLO", "PTY 10 Pop music", ...;
+// "no signal" alone when the signal went.
 std::vector<std::string> receiverChanges(const ReceiverView& before, const ReceiverView& after);
 
 }  // namespace rds

@@ -16,7 +16,6 @@
 #pragma once
 #include <cstdint>
 #include <ostream>
-#include <string>
 
 struct AfCodeItem {
     std::uint8_t code;
@@ -31,25 +30,3 @@ struct AfCodeItem {
 // 531k (the caller adds "Hz" where it wants it). The stream's own format
 // settings are left as they were.
 std::ostream& writeAfCode(std::ostream& stream, const AfCodeItem& item);
-
-// What the operator types into the AF editor's entry: an AF code in decimal
-// (0..255), a VHF frequency in MHz with a decimal point (87.6 .. 107.9, in
-// 0.1 MHz steps), or an LF/MF frequency in kHz with a k (153 .. 279 and
-// 531 .. 1602 kHz, 9 kHz apart).
-struct AfEntry {
-    enum class Kind { none, code, vhf, lfmf };
-    Kind kind = Kind::none;  // none: the text is empty or not complete yet
-    std::int16_t code = -1;  // the code it stands for, -1 for none
-};
-
-// Reads text as typed so far. False when no code or frequency begins so
-// (the key that made it must be refused); problem then says why, in words
-// for the status line ("87.5 MHz: FM runs 87.6-107.9 MHz in 0.1 MHz steps").
-bool readAfEntry(const char* text, AfEntry& entry, std::string& problem);
-
-// Whether the coder can put the list on the air, and if not, why (for the
-// status line): every code must be an AF code (1..204, a filler, a count,
-// LF/MF followed by an LF/MF frequency, or one of the offsets), and the list
-// must hold at most 25 frequencies, as many as one RDS AF list carries.
-// "" when it can.
-std::string afListProblem(const std::uint8_t* codes, std::uint16_t count);

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "rdsctl/afcode.h"
+#include "link/codervalues.h"
 #include "rdsctl/afeditcommands.h"
 #include "tv/tgroup.h"
 #include "views/statusnotes.h"
 
 namespace {
 
-constexpr std::int16_t filler = 205;
-constexpr std::int16_t numBase = 224;
-constexpr std::int16_t maxNum = 25;
-constexpr std::int16_t lfMf = 250;
+constexpr std::int16_t filler = codervalue::afFiller;
+constexpr std::int16_t numBase = codervalue::afFirstCount;
+constexpr std::int16_t maxNum = codervalue::afMaxFrequencies;
+constexpr std::int16_t lfMf = codervalue::afLfMf;
 
 // The printable keys that are not the entry's own: a button's hot letter,
 // perhaps.
@@ -62,16 +62,16 @@ void AfCodeInputLine::handleEvent(TEvent& event)
         const std::string before(data, std::min<std::size_t>(std::strlen(data), 20));
         TInputLine::handleEvent(event);
         if (before != data) {
-            AfEntry entry;
+            codervalue::AfEntry entry;
             std::string problem;
-            if (!readAfEntry(data, entry, problem)) {
+            if (!codervalue::readAfEntry(data, entry, problem)) {
                 std::strcpy(data, before.c_str());
                 selectAll(True);
                 statusMessage(problem);
             } else {
                 code = entry.code;
-                kind = entry.kind == AfEntry::Kind::vhf    ? afVhfEntry
-                       : entry.kind == AfEntry::Kind::lfmf ? afLfMfEntry
+                kind = entry.kind == codervalue::AfEntry::Kind::vhf    ? afVhfEntry
+                       : entry.kind == codervalue::AfEntry::Kind::lfmf ? afLfMfEntry
                                                             : afKeepContext;
                 offer();
             }
@@ -100,7 +100,7 @@ void AfCodeInputLine::handleEvent(TEvent& event)
     case cmAfPlus25:
     case cmAfPlus50:
     case cmAfPlus75:
-        setCode(static_cast<std::int16_t>(253 + (event.message.command - cmAfPlus25)));
+        setCode(static_cast<std::int16_t>(codervalue::afPlus25 + (event.message.command - cmAfPlus25)));
         clearEvent(event);
         break;
     case cmAfNum:

@@ -1,7 +1,7 @@
 // AfCodeInputLine: the AF editor's entry "Enter ~A~F (decimal):": a code
 // 0..255 in decimal, or a frequency as users write it, a VHF one in MHz
 // with its decimal point ("89.3", 87.6..107.9) or an LF/MF one in kHz with a
-// k ("531k"; 153..279 and 531..1602), at most six characters (readAfEntry).
+// k ("531k"; 153..279 and 531..1602), at most six characters (codervalue::readAfEntry, link/codervalues.h).
 //
 // As the editor's current view it takes digits, '.', 'k' and the editing
 // keys; any other printable key is left alone, so that the editor's buttons

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "link/codervalues.h"
 #include "rdsctl/afcode.h"
 #include "rdsctl/afcodeinputline.h"
 #include "rdsctl/afeditcommands.h"
@@ -48,7 +49,7 @@ void writeEntered(std::ostream& os, std::int16_t entered, std::int16_t context)
     os << ' ';
     if (name[0] != '\0') {
         os << name << static_cast<char>(vertical);
-        if (entered >= 1 && entered <= 204)
+        if (entered >= 1 && entered <= codervalue::afLastVhf)
             writeAfCode(os, {code, context, cmShowHz}) << "Hz";
         os << static_cast<char>(vertical);
         writeAfCode(os, {code, context, cmShowDec}) << ' ';
@@ -102,7 +103,7 @@ void AfEditWindow::draw()
     // A frequency typed shows as typed: an LF/MF one as the kHz it goes in
     // as, an FM one in MHz even where the list would take its code as kHz
     // (it does not go in there).
-    constexpr std::int16_t lfMf = 250;
+    constexpr std::int16_t lfMf = codervalue::afLfMf;
     std::int16_t shownContext = context;
     if (enteredKind == afLfMfEntry)
         shownContext = lfMf;
@@ -144,7 +145,7 @@ void AfEditWindow::forward(ushort command, std::int16_t code)
 
 void AfEditWindow::insertOrReplace(ushort command)
 {
-    constexpr std::int16_t lfMf = 250;
+    constexpr std::int16_t lfMf = codervalue::afLfMf;
     const std::int16_t code = entered;
     if (enteredKind == afVhfEntry && context == lfMf) {
         statusMessage("An FM frequency cannot follow LF/MF");

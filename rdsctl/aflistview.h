@@ -29,7 +29,7 @@
 #include <cstdint>
 
 #include "rdsctl/afeditcommands.h"
-#include "rdsctl/aflistdata.h"
+#include "link/aflistdata.h"
 #include "tv/tlistviewer.h"
 
 class AfEditWindow;

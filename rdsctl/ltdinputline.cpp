@@ -2,17 +2,8 @@
 
 #include <cstdio>
 
+#include "link/codervalues.h"
 #include "views/textoutview.h"
-
-std::string utcOffsetText(long long halfHours)
-{
-    if (halfHours < LtdInputLine::minHalfHours || halfHours > LtdInputLine::maxHalfHours)
-        return "";
-    const long long minutes = (halfHours < 0 ? -halfHours : halfHours) * 30;
-    char text[16];
-    std::snprintf(text, sizeof text, "UTC%c%lld:%02lld", halfHours < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return text;
-}
 
 LtdInputLine::LtdInputLine(short x, short y) : SignedInputLine(x, y, 4, 0, 0, 3) {}
 
@@ -39,7 +30,7 @@ std::string LtdInputLine::liveHint()
     long long n = 0;
     if (!readAnyNumber(n))
         return "";
-    const std::string utc = utcOffsetText(n);
+    const std::string utc = codervalue::utcOffsetText(n);
     if (utc.empty())
         return "In half hours: -24 (UTC-12:00) to 28 (UTC+14:00)";
     return std::to_string(n) + " half hours: " + utc + " goes out";
@@ -51,7 +42,7 @@ void LtdInputLine::showMeaning()
         return;
     long long n = 0;
     if (readAnyNumber(n)) {
-        const std::string utc = utcOffsetText(n);
+        const std::string utc = codervalue::utcOffsetText(n);
         *meaning << (utc.empty() ? "out of range" : "= " + utc);
     }
     meaning->update();

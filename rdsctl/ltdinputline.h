@@ -13,9 +13,6 @@ class TextOutView;
 
 class LtdInputLine : public SignedInputLine, public LiveHint {
 public:
-    static constexpr int minHalfHours = -24;   // UTC-12:00
-    static constexpr int maxHalfHours = 28;    // UTC+14:00
-
     LtdInputLine(short x, short y);
     void handleEvent(TEvent& event) override;
     void setState(ushort aState, Boolean enable) override;
@@ -25,6 +22,3 @@ public:
 
     TextOutView* meaning = nullptr;
 };
-
-// "UTC+1:00" for 2 half hours, "UTC-12:00" for -24; "" outside the range.
-std::string utcOffsetText(long long halfHours);

@@ -16,7 +16,7 @@
 // Ownership: the subviews belong to the window; the pointers are not owned.
 // The requests (psNamesRequests()) are the program's and never destroyed.
 #pragma once
-#include "rdsctl/psnamerequests.h"
+#include "link/psnamerequests.h"
 #include "tv/tdialog.h"
 #include "views/heldcontrol.h"
 

@@ -22,7 +22,7 @@
 
 #include "link/itemcodes.h"
 #include "link/txrequest.h"
-#include "rdsctl/textrequest.h"
+#include "link/textrequest.h"
 #include "tv/tdialog.h"
 #include "views/heldcontrol.h"
 

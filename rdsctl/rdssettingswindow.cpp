@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "link/codervalues.h"
 #include "link/commnotice.h"
 #include "link/commtask.h"
 #include "link/itemcodes.h"
 #include "link/txrequest.h"
-#include "rdsctl/aflistrequest.h"
+#include "link/aflistrequest.h"
 #include "rdsctl/aflistview.h"
 #include "rdsctl/afmodebuttons.h"
-#include "rdsctl/afcode.h"
 #include "rdsctl/clustermark.h"
 #include "rdsctl/ltdinputline.h"
 #include "views/piinputline.h"
@@ -202,9 +202,9 @@ void RdsSettingsWindow::showReport(std::uint16_t code, void* data)
 
 void RdsSettingsWindow::send()
 {
-    if (!checkRange(*ltdInput, "Local time difference", LtdInputLine::minHalfHours, LtdInputLine::maxHalfHours))
+    if (!checkRange(*ltdInput, "Local time difference", codervalue::ltdMin, codervalue::ltdMax))
         return;
-    const std::string afProblem = afListProblem(afList->codes, afList->count);
+    const std::string afProblem = codervalue::afListProblem(afList->codes, afList->count);
     if (!afProblem.empty()) {
         statusMessage(afProblem);
         return;

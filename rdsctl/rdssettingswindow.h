@@ -14,7 +14,7 @@
 //
 // "~S~end" (cmSend) checks the values first: a local time difference of
 // -24..28 half hours (UTC-12:00 to UTC+14:00) and an AF list the coder can
-// put on the air (afListProblem); anything else is refused on the status
+// put on the air (link/codervalues.h); anything else is refused on the status
 // line and nothing is sent. Then it stores the values in the window's five
 // requests and queues them, in the order PI, LTD, TP, DI, AF list; a request
 // still waiting is not queued twice and sends the newest values when its

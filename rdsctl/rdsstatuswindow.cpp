@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "link/codervalues.h"
 #include "link/commnotice.h"
 #include "link/commtask.h"
 #include "pc/pc.h"
@@ -18,11 +19,6 @@
 
 namespace {
 
-const char* const ptyNames[RdsStatusWindow::ptyItems] = {
-    "NONE",    "News",        "Current affairs", "Information",    "Sport",            "Education",
-    "Drama",   "Culture",     "Science",         "Varied",         "Pop",              "Rock",
-    "M.O.R. music", "Light classics", "Serious classics", "Other music", "Alarm",
-};
 
 // The button of a PTY code, or -1 for the codes 16 to 30.
 int ptyItemOf(std::uint16_t code)
@@ -36,7 +32,7 @@ TSItem* ptyItemList()
 {
     TSItem* list = nullptr;
     for (int i = RdsStatusWindow::ptyItems - 1; i >= 0; --i)
-        list = new TSItem(ptyNames[i], list);
+        list = new TSItem(codervalue::ptyLabel(i == RdsStatusWindow::alarmItem ? codervalue::ptyAlarm : i).c_str(), list);
     return list;
 }
 
@@ -51,8 +47,7 @@ RdsStatusRequests& rdsStatusRequests()
 
 std::string RdsStatusWindow::ptyName(std::uint16_t code)
 {
-    const int i = ptyItemOf(code);
-    return i >= 0 ? ptyNames[i] : "PTY " + std::to_string(code);
+    return codervalue::ptyLabel(code);
 }
 
 RdsStatusWindow::RdsStatusWindow() : TDialog(TRect(1, 1, 49, 18), "RDS Status")

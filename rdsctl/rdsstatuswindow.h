@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/codervalues.h"
 #include "link/itemcodes.h"
 #include "link/txrequest.h"
 #include "tv/tdialog.h"
@@ -52,7 +53,7 @@ class RdsStatusWindow : public TDialog {
 public:
     static constexpr int ptyItems = 17;           // "NONE" .. "Other music", "Alarm"
     static constexpr int alarmItem = 16;
-    static constexpr std::uint16_t alarmCode = 31;
+    static constexpr std::uint16_t alarmCode = codervalue::ptyAlarm;
     static constexpr ushort noPtyItem = 0xFFFF;   // the PTY buttons' value when none is selected
 
     RdsStatusWindow();

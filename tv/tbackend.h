@@ -7,14 +7,33 @@
 #include "tv/tevent.h"
 #include "tv/ttypes.h"
 
-// What the event loop may sleep on besides the terminal: a descriptor that
-// becomes readable (-1: none) and a CLOCK_MONOTONIC deadline in ns (-1: none).
-// fdReady, when set, is called by the wait that found fd readable (or hung
-// up), so that its owner reads it then and not at every pass.
+// What the event loop may sleep on besides the terminal: up to maxSources
+// descriptors that become readable, and a CLOCK_MONOTONIC deadline in ns
+// (-1: none). A source's ready, when set, is called by the wait that found
+// its descriptor readable (or hung up), so that its owner reads it then and
+// not at every pass.
 struct TIdleWait {
-    int fd = -1;
+    static constexpr int maxSources = 4;
+    struct Source {
+        int fd = -1;
+        void (*ready)() = nullptr;
+    };
+    Source sources[maxSources];
+    int count = 0;
     std::int64_t deadlineNs = -1;
-    void (*fdReady)() = nullptr;
+
+    // Adds a descriptor; one below 0, or one beyond maxSources, is left out.
+    void addFd(int fd, void (*ready)())
+    {
+        if (fd >= 0 && count < maxSources)
+            sources[count++] = {fd, ready};
+    }
+    // Wakes no later than ns (ignored when below 0).
+    void addDeadline(std::int64_t ns)
+    {
+        if (ns >= 0 && (deadlineNs < 0 || ns < deadlineNs))
+            deadlineNs = ns;
+    }
 };
 
 class TBackend {
@@ -32,8 +51,8 @@ public:
     }
     // The next input event (key, mouse in screen coordinates), if one is ready; never blocks.
     virtual bool getEvent(TEvent& /*event*/) { return false; }
-    // Sleep until input arrives, wait.fd is readable (then wait.fdReady is
-    // called), wait.deadlineNs passes, a termination signal arrives or maxMs
+    // Sleep until input arrives, one of wait's descriptors is readable (then
+    // its ready is called), wait.deadlineNs passes, a termination signal arrives or maxMs
     // have passed.
     virtual void wait(const TIdleWait& /*wait*/, int /*maxMs*/) {}
     // Give the terminal back (and take it again) around a shell or a suspend.

@@ -187,170 +187,208 @@ bool TMenuView::mouseInMenus(TEvent& e)
 
 ushort TMenuView::execute()
 {
-    enum class Action { none, select, leave };
     if (menu == nullptr)
         return 0;
 
     updateMenu(menu);   // the command set may have changed since the last idle pass
-    bool autoSelect = false;   // a bar drops the highlighted title's box on its own
-    ushort result = 0;
-    TMenuItem* itemShown = nullptr;
-    TEvent e;
-    Action action;
-
+    MenuRun run;
     // Show the default item highlighted at once, not only after the first event.
     current = menu->deflt;
-    itemShown = current;
+    TMenuItem* itemShown = current;
     drawView();
     do {
-        action = Action::none;
-        getEvent(e);
-        switch (e.what) {
-        case evMouseDown:
-            if (mouseInView(e.mouse.where) || mouseInOwner(e)) {
-                trackMouse(e);
-                if (size.y == 1)
-                    autoSelect = true;
-            } else {
-                action = Action::leave;
-            }
-            break;
-
-        case evMouseUp:
-            trackMouse(e);
-            if (mouseInOwner(e))
-                current = menu->deflt;   // released on the title: the box stays open
-            else if (current != nullptr && current->name != nullptr)
-                action = Action::select;
-            else
-                action = Action::leave;
-            break;
-
-        case evMouseMove:
-            if (e.mouse.buttons != 0) {
-                trackMouse(e);
-                if (!(mouseInView(e.mouse.where) || mouseInOwner(e)) && mouseInMenus(e))
-                    action = Action::leave;   // dragged onto an outer menu: it takes over
-            }
-            break;
-
-        case evKeyDown: {
-            ushort key = ctrlToArrow(e.keyDown.keyCode);
-            switch (key) {
-            case kbUp:
-            case kbDown:
-                if (size.y != 1)
-                    trackKey(key == kbDown);
-                else if (key == kbDown)
-                    autoSelect = true;
-                break;
-            case kbLeft:
-            case kbRight:
-                if (parentMenu == nullptr)
-                    trackKey(key == kbRight);
-                else
-                    action = Action::leave;   // the bar moves on to the next title
-                break;
-            case kbHome:
-            case kbEnd:
-                if (size.y != 1) {
-                    current = menu->items;
-                    if (key == kbEnd || current == nullptr || current->name == nullptr)
-                        trackKey(key != kbEnd);
-                }
-                break;
-            case kbEnter:
-                if (size.y == 1)
-                    autoSelect = true;
-                action = Action::select;
-                break;
-            case kbEsc:
-                action = Action::leave;
-                // A box dropped from the bar hands its Esc on, so that Esc
-                // closes the whole menu; a box inside a box closes alone.
-                if (parentMenu == nullptr || parentMenu->size.y != 1)
-                    clearEvent(e);
-                break;
-            default: {
-                TMenuView* target = this;
-                char ch = getAltChar(e.keyDown.keyCode);
-                if (ch == 0)
-                    ch = static_cast<char>(e.keyDown.charScan.charCode);
-                else
-                    target = topMenu();   // Alt + letter always means a title
-                TMenuItem* p = target->findItem(ch);
-                if (p == nullptr) {
-                    p = topMenu()->hotKey(e.keyDown.keyCode);
-                    if (p != nullptr && commandEnabled(p->command)) {
-                        result = p->command;
-                        action = Action::leave;
-                    }
-                } else if (target == this) {
-                    if (size.y == 1)
-                        autoSelect = true;
-                    action = Action::select;
-                    current = p;
-                } else if (parentMenu != target || parentMenu->current != p) {
-                    action = Action::leave;   // another title: the bar switches to it
-                }
-                break;
-            }
-            }
-            break;
-        }
-
-        case evCommand:
-            if (e.message.command == cmMenu) {
-                autoSelect = false;
-                if (parentMenu != nullptr)
-                    action = Action::leave;
-            } else {
-                action = Action::leave;   // e.g. cmQuit from the status line's Alt-X
-            }
-            break;
-
-        default:
-            break;
-        }
-
+        run.action = MenuAction::none;
+        getEvent(run.event);
+        track(run);
         if (itemShown != current) {
             itemShown = current;
             drawView();
         }
-
-        if ((action == Action::select || (action == Action::none && autoSelect)) && current != nullptr &&
-            current->name != nullptr) {
-            if (current->command == 0) {
-                if (current->subMenu != nullptr && owner != nullptr) {
-                    // The box tracks the press or drag that opened it.
-                    if ((e.what & (evMouseDown | evMouseMove)) != 0)
-                        putEvent(e);
-                    TRect r = getItemRect(current);
-                    r.a.x = r.a.x + origin.x;
-                    r.a.y = r.b.y + origin.y;
-                    r.b = owner->size;
-                    if (size.y == 1)
-                        r.a.x--;
-                    TMenuView* box = topMenu()->newSubView(r, current->subMenu, this);
-                    TGroup* boxOwner = owner;
-                    result = boxOwner->execView(box);
-                    if (box->owner != nullptr)
-                        box->owner->remove(box);
-                    delete box;
-                }
-            } else if (action == Action::select) {
-                result = current->command;
-            }
-        }
-
-        if (result != 0 && commandEnabled(result)) {
-            action = Action::leave;
-            clearEvent(e);
+        choose(run);
+        if (run.result != 0 && commandEnabled(run.result)) {
+            run.action = MenuAction::leave;
+            clearEvent(run.event);
         } else {
-            result = 0;   // a disabled item is shown but cannot be chosen
+            run.result = 0;   // a disabled item is shown but cannot be chosen
         }
-    } while (action != Action::leave);
+    } while (run.action != MenuAction::leave);
+    endRun(run.event);
+    return run.result;
+}
 
+// What one event of the run does to the highlight, and whether it selects
+// or leaves.
+void TMenuView::track(MenuRun& run)
+{
+    switch (run.event.what) {
+    case evMouseDown:
+        onMouseDown(run);
+        break;
+    case evMouseUp:
+        onMouseUp(run);
+        break;
+    case evMouseMove:
+        onMouseMove(run);
+        break;
+    case evKeyDown:
+        onKeyDown(run);
+        break;
+    case evCommand:
+        if (run.event.message.command == cmMenu) {
+            run.autoSelect = false;
+            if (parentMenu != nullptr)
+                run.action = MenuAction::leave;
+        } else {
+            run.action = MenuAction::leave;   // e.g. cmQuit from the status line's Alt-X
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TMenuView::onMouseDown(MenuRun& run)
+{
+    if (mouseInView(run.event.mouse.where) || mouseInOwner(run.event)) {
+        trackMouse(run.event);
+        if (size.y == 1)
+            run.autoSelect = true;
+    } else {
+        run.action = MenuAction::leave;
+    }
+}
+
+void TMenuView::onMouseUp(MenuRun& run)
+{
+    trackMouse(run.event);
+    if (mouseInOwner(run.event))
+        current = menu->deflt;   // released on the title: the box stays open
+    else if (current != nullptr && current->name != nullptr)
+        run.action = MenuAction::select;
+    else
+        run.action = MenuAction::leave;
+}
+
+void TMenuView::onMouseMove(MenuRun& run)
+{
+    if (run.event.mouse.buttons == 0)
+        return;
+    trackMouse(run.event);
+    if (!(mouseInView(run.event.mouse.where) || mouseInOwner(run.event)) && mouseInMenus(run.event))
+        run.action = MenuAction::leave;   // dragged onto an outer menu: it takes over
+}
+
+void TMenuView::onKeyDown(MenuRun& run)
+{
+    const ushort key = ctrlToArrow(run.event.keyDown.keyCode);
+    switch (key) {
+    case kbUp:
+    case kbDown:
+        if (size.y != 1)
+            trackKey(key == kbDown);
+        else if (key == kbDown)
+            run.autoSelect = true;
+        break;
+    case kbLeft:
+    case kbRight:
+        if (parentMenu == nullptr)
+            trackKey(key == kbRight);
+        else
+            run.action = MenuAction::leave;   // the bar moves on to the next title
+        break;
+    case kbHome:
+    case kbEnd:
+        if (size.y != 1) {
+            current = menu->items;
+            if (key == kbEnd || current == nullptr || current->name == nullptr)
+                trackKey(key != kbEnd);
+        }
+        break;
+    case kbEnter:
+        if (size.y == 1)
+            run.autoSelect = true;
+        run.action = MenuAction::select;
+        break;
+    case kbEsc:
+        run.action = MenuAction::leave;
+        // A box dropped from the bar hands its Esc on, so that Esc
+        // closes the whole menu; a box inside a box closes alone.
+        if (parentMenu == nullptr || parentMenu->size.y != 1)
+            clearEvent(run.event);
+        break;
+    default:
+        onLetter(run);
+        break;
+    }
+}
+
+// A hot letter of this menu, Alt + a title's hot letter, or an item's shortcut.
+void TMenuView::onLetter(MenuRun& run)
+{
+    TMenuView* target = this;
+    char ch = getAltChar(run.event.keyDown.keyCode);
+    if (ch == 0)
+        ch = static_cast<char>(run.event.keyDown.charScan.charCode);
+    else
+        target = topMenu();   // Alt + letter always means a title
+    TMenuItem* p = target->findItem(ch);
+    if (p == nullptr) {
+        p = topMenu()->hotKey(run.event.keyDown.keyCode);
+        if (p != nullptr && commandEnabled(p->command)) {
+            run.result = p->command;
+            run.action = MenuAction::leave;
+        }
+    } else if (target == this) {
+        if (size.y == 1)
+            run.autoSelect = true;
+        run.action = MenuAction::select;
+        current = p;
+    } else if (parentMenu != target || parentMenu->current != p) {
+        run.action = MenuAction::leave;   // another title: the bar switches to it
+    }
+}
+
+// A selected item: a command item gives its command, a submenu drops its
+// box (also when a bar's title is merely highlighted while autoSelect holds).
+void TMenuView::choose(MenuRun& run)
+{
+    if (!(run.action == MenuAction::select || (run.action == MenuAction::none && run.autoSelect)) ||
+        current == nullptr || current->name == nullptr)
+        return;
+    if (current->command == 0) {
+        if (current->subMenu != nullptr && owner != nullptr)
+            run.result = openSubMenu(run.event);
+    } else if (run.action == MenuAction::select) {
+        run.result = current->command;
+    }
+}
+
+// Runs the box of the highlighted submenu below (or, in a box, beside) its
+// item; its choice, or 0.
+ushort TMenuView::openSubMenu(TEvent& e)
+{
+    // The box tracks the press or drag that opened it.
+    if ((e.what & (evMouseDown | evMouseMove)) != 0)
+        putEvent(e);
+    TRect r = getItemRect(current);
+    r.a.x = r.a.x + origin.x;
+    r.a.y = r.b.y + origin.y;
+    r.b = owner->size;
+    if (size.y == 1)
+        r.a.x--;
+    TMenuView* box = topMenu()->newSubView(r, current->subMenu, this);
+    TGroup* boxOwner = owner;
+    const ushort result = boxOwner->execView(box);
+    if (box->owner != nullptr)
+        box->owner->remove(box);
+    delete box;
+    return result;
+}
+
+// The event that made the menu leave goes back for the outer menu or the
+// application; the highlighted item is the one shown first next time.
+void TMenuView::endRun(TEvent& e)
+{
     if (e.what != evNothing && (parentMenu != nullptr || e.what == evCommand))
         putEvent(e);
     if (current != nullptr) {
@@ -359,7 +397,6 @@ ushort TMenuView::execute()
         current = nullptr;
         drawView();
     }
-    return result;
 }
 
 void TMenuView::doSelect(TEvent& event)

@@ -49,6 +49,24 @@ protected:
     ushort itemColor(const TMenuItem* item, bool selected);
 
 private:
+    enum class MenuAction { none, select, leave };
+    // One run of execute: the event at hand and what it led to.
+    struct MenuRun {
+        TEvent event;
+        MenuAction action = MenuAction::none;
+        bool autoSelect = false;   // a bar drops the highlighted title's box on its own
+        ushort result = 0;         // the command chosen so far
+    };
+    void track(MenuRun& run);
+    void onMouseDown(MenuRun& run);
+    void onMouseUp(MenuRun& run);
+    void onMouseMove(MenuRun& run);
+    void onKeyDown(MenuRun& run);
+    void onLetter(MenuRun& run);
+    void choose(MenuRun& run);
+    ushort openSubMenu(TEvent& e);
+    void endRun(TEvent& e);
+
     void doSelect(TEvent& event);
     void nextItem();
     void prevItem();

@@ -12,5 +12,8 @@ void broadcastToApplication(std::uint16_t command, void* info)
 TIdleWait linkIdleWait()
 {
     const pc::TIdleWaitInfo w = pc::idleWait();
-    return TIdleWait{w.fd, w.deadlineNs, w.fd >= 0 ? pc::lineReadable : nullptr};
+    TIdleWait wait;
+    wait.addFd(w.fd, pc::lineReadable);
+    wait.addDeadline(w.deadlineNs);
+    return wait;
 }

@@ -7,6 +7,7 @@
 #include <iomanip>
 
 #include "link/commnotice.h"
+#include "link/codervalues.h"
 #include "link/commtask.h"
 #include "tv/tbutton.h"
 #include "tv/tlabel.h"
@@ -15,6 +16,8 @@
 #include "views/shellcommands.h"
 #include "views/statusnotes.h"
 #include "views/valuecheck.h"
+
+using namespace codervalue;
 
 namespace {
 
@@ -100,17 +103,6 @@ void HardwareWindow::insertBeforeLowerPart(TView* view)
     insertBefore(view, divider->next);
 }
 
-std::uint16_t HardwareWindow::phaseWord(std::int16_t degrees)
-{
-    return static_cast<std::uint16_t>(static_cast<int>(degrees / 360.0 * 220.0 + phaseZero + 0.5));
-}
-
-std::int16_t HardwareWindow::phaseDegrees(std::uint16_t word)
-{
-    const auto diff = static_cast<std::int16_t>(word - phaseZero);
-    return static_cast<std::int16_t>(std::floor(diff / 220.0 * 360.0 + 0.5));
-}
-
 void HardwareWindow::handleEvent(TEvent& event)
 {
     if ((event.what & evMessage) == 0) {
@@ -138,10 +130,10 @@ void HardwareWindow::handleEvent(TEvent& event)
             queueRequest(&r.test);
             return;
         case cmPhase90:
-            phaseStep(lastStep == 55 ? -55 : 55);
+            phaseStep(lastStep == phaseQuarterTurn ? -phaseQuarterTurn : phaseQuarterTurn);
             return;
         case cmPhase180:
-            phaseStep(lastStep == 110 ? -110 : 110);
+            phaseStep(lastStep == phaseHalfTurn ? -phaseHalfTurn : phaseHalfTurn);
             return;
         case cmAmp512:
             if (amplitudeValue >= amplitudeMax)
@@ -218,7 +210,7 @@ void HardwareWindow::phaseStep(std::int16_t step)
         return;
     }
     const int word = base + step;
-    if (word < phaseZero - phaseValidSpan || word > phaseZero + phaseValidSpan) {
+    if (!phaseWordValid(word)) {
         statusMessage("Phase step to " + std::to_string(phaseDegrees(static_cast<std::uint16_t>(word))) +
                       ": beyond " + std::to_string(phaseDegreesMax) + " degrees either way");
         return;
@@ -251,12 +243,11 @@ void HardwareWindow::showAmplitude(std::uint16_t a)
 
 void HardwareWindow::showPhase(std::uint16_t word)
 {
-    const auto d = static_cast<std::int16_t>(word - phaseZero);
-    if (d >= -phaseValidSpan && d <= phaseValidSpan) {
-        const double degrees = d / 220.0 * 360.0;
+    if (phaseWordValid(word)) {
+        const double degrees = phaseDegreesExact(word);
         reportedPhase_ = word;
         if (!phaseHeld_.holds(phaseInput->data, hardwareRequests().phase)) {
-            showReportedValue(*phaseInput, static_cast<std::int16_t>(std::floor(degrees + 0.5)));
+            showReportedValue(*phaseInput, phaseDegrees(word));
             phaseHeld_.inStep(phaseInput->data);
         }
         *phaseReadout << degrees;

@@ -14,9 +14,9 @@
 // it is older than the operator's change, which must not be undone before
 // it goes out.
 //
-// Values are checked before they go out (views/valuecheck.h): an amplitude
-// of 0..4095, a phase of -998..998 degrees (the words 1150..2370 the coder
-// reports as valid). A phase step starts from the phase word last sent, or
+// Values are checked before they go out (views/valuecheck.h), as the coder
+// can carry them (link/codervalues.h): an amplitude of 0..4095, a phase of
+// -998..998 degrees (the words 1150..2370 the coder reports as valid). A phase step starts from the phase word last sent, or
 // before any from the coder's reported phase; a step that would leave the
 // valid range, or one before the coder's phase is known, is refused on the
 // status line and sends nothing.
@@ -46,7 +46,7 @@
 #include "link/replyitems.h"
 #include "link/txrequest.h"
 #include "tv/tdialog.h"
-#include "views/clockrequest.h"
+#include "link/clockrequest.h"
 #include "views/heldcontrol.h"
 #include "views/numericinputline.h"
 #include "views/textoutview.h"
@@ -74,12 +74,6 @@ public:
         cmAmp512 = 10006,
         cmPcTime = 10010,
     };
-    // Phase words: 1760 is 0 degrees, 220 counts a turn; the coder's reports
-    // are valid within 1760 +- 610. Amplitudes above 4095 are invalid.
-    static constexpr std::uint16_t phaseZero = 1760;
-    static constexpr int phaseValidSpan = 610;
-    static constexpr std::uint16_t amplitudeMax = 4095;
-    static constexpr int phaseDegreesMax = 998;
 
     // Bounds (x, y, x + 60, y + 15), title "Hardware".
     HardwareWindow(short x, short y);
@@ -96,11 +90,6 @@ public:
     TextOutView* statusLine;              // "Status"
     TextOutView* lockingLine;             // "Phase Locking"
     TextOutView* rtcLine;                 // "RTC time"
-
-    // The phase word for d degrees (rounded to the nearest), and the whole
-    // degrees of a phase word (rounded to the nearest).
-    static std::uint16_t phaseWord(std::int16_t degrees);
-    static std::int16_t phaseDegrees(std::uint16_t word);
 
 protected:
     // Bounds (x, y, x + 60, y + height) and the title; everything from the

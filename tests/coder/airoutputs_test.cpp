@@ -22,6 +22,7 @@
 #include "coder/q47simair.h"
 #include "coder/q47simoptions.h"
 #include "coder/receiverdisplay.h"
+#include "rds/groupbits.h"
 #include "rds/groupclock.h"
 
 namespace {
@@ -120,7 +121,8 @@ TEST(AirOutputsTest, AFifoWithoutAReaderNeverHoldsTheCoderUp)
 }
 
 // The receiver view as a screen: the counts of a steady stream redraw it at
-// most five times a second, a new PI goes on the screen with its group.
+// most five times a second, a new PI goes on the screen with the group that
+// confirms it.
 TEST(AirOutputsTest, TheViewShowsAChangeAtOnceAndTheCountsFiveTimesASecond)
 {
     TempDir dir;
@@ -142,13 +144,45 @@ TEST(AirOutputsTest, TheViewShowsAChangeAtOnceAndTheCountsFiveTimesASecond)
         view.group(g, t);
     EXPECT_GE(draws(), 2u);  // two seconds of groups
     EXPECT_LE(draws(), 11u);
-    const std::size_t before = draws();
     g.blocks[0] = 0xC201;
-    view.group(g, t);
-    EXPECT_EQ(draws(), before + 1);
-    EXPECT_EQ(view.receiver().view().pi, 0xC201);
+    view.group(g, t);  // one reception of the new PI: not shown yet
+    EXPECT_EQ(view.receiver().view().pi, 0xD3A1);
+    const std::size_t before = draws();
     view.group(g, t + 1'000'000);
     EXPECT_EQ(draws(), before + 1);
+    EXPECT_EQ(view.receiver().view().pi, 0xC201);
+    view.group(g, t + 2'000'000);
+    EXPECT_EQ(draws(), before + 1);
+}
+
+// A test pattern on the air (zeros, as Test00 sends) loses the sync: the
+// view says "no signal" and shows no field until the data comes back.
+TEST(AirOutputsTest, ATestPatternOnTheAirShowsNoSignal)
+{
+    TempDir dir;
+    OutputFile out;
+    ASSERT_EQ(out.open(dir.file("log")), "");
+    ReceiverDisplay view(out, "test", false);
+    rds::Group g;
+    g.blocks = {0xD3A1, 0x0408, 0xE0CD, 0x4845};  // 0A, segment 0
+    const auto send = [&](int groups, bool pattern) {
+        for (int i = 0; i < groups; ++i)
+            for (std::uint8_t b : rds::groupToBits(g))
+                view.bit(pattern ? 0 : b, 0);
+    };
+    send(4, false);
+    EXPECT_EQ(view.receiver().view().pi, 0xD3A1);
+    send(4, true);
+    EXPECT_EQ(view.receiver().view(), rds::ReceiverView{});
+    send(4, false);
+    view.finish();
+    out.close();
+    const std::string log = slurp(dir.file("log"));
+    const std::size_t lost = log.find("no signal\n");
+    ASSERT_NE(lost, std::string::npos) << log;
+    EXPECT_LT(log.find("PI D3A1\n"), lost);
+    EXPECT_NE(log.find("PI D3A1\n", lost), std::string::npos) << log;
+    EXPECT_NE(log.find("RDS   block errors"), std::string::npos) << log;
 }
 
 // The coder's notes: a line of their own in the log as they change, and
@@ -171,7 +205,11 @@ TEST(AirOutputsTest, TheViewShowsTheCodersNotes)
     shown.setNote("TA on with TP off");
     shown.refresh(0);
     screen.flush();
-    EXPECT_NE(slurp(dir.file("screen")).find("incomplete 0\x1b[K\r\nCoder TA on with TP off\x1b[K\r\n"), std::string::npos);
+    // Below the group counts and the block errors.
+    const std::string text = slurp(dir.file("screen"));
+    const std::size_t counts = text.find("incomplete 0\x1b[K\r\nRDS   ");
+    EXPECT_NE(counts, std::string::npos) << text;
+    EXPECT_NE(text.find("\x1b[K\r\nCoder TA on with TP off\x1b[K\r\n", counts), std::string::npos) << text;
 }
 
 TEST(AirOutputsTest, AnOutputThatCannotBeOpenedIsNamed)

@@ -59,9 +59,9 @@ TEST(OnAirTest, TheCoderStateGoesOnTheAir)
     s.abFlag = true;  // text B on the air
     s.localTime = -2;  // half hours: UTC-1
     s.psGroups = 0;    // the first name stays
-    s.clock = {50, 59, 23, 31, 11, 99, 0};  // 23:59:50 on 31 December 1999
+    s.clock = {50, 58, 23, 31, 11, 99, 0};  // 23:58:50 on 31 December 1999
     s.clockSet = true;
-    air.run(0, 12 * secondNs);
+    air.run(0, 72 * secondNs);              // two minutes begin: the second clock time confirms the first
     const rds::ReceiverView& v = air.rx.view();
     EXPECT_EQ(v.pi, 0x1234);
     EXPECT_EQ(v.pty, 0);

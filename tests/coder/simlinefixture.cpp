@@ -10,7 +10,7 @@ void SimLineFixture::SetUp()
     sim = std::make_unique<SimLine>(CoderVariant::q47, seed_, depth());
     pc::attachLine(1, sim.get());
     commBroadcast = broadcast_;
-    port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+    port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     task = std::make_unique<CommTask>(*port);
 }
 

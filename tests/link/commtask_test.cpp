@@ -14,6 +14,7 @@
 
 #include "link/commnotice.h"
 #include "link/replyitems.h"
+#include "pc/linebackend.h"
 #include "pc/platform.h"
 #include "tests/link/coderside.h"
 #include "tests/link/testline.h"
@@ -88,7 +89,7 @@ protected:
         testline::attach();
         heard.clear();
         commBroadcast = record;
-        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         task = std::make_unique<CommTask>(*port);
     }
     void TearDown() override
@@ -235,7 +236,7 @@ TEST_F(CommTaskTest, WithoutAPortEveryCycleEndsInNoResponse)
     stopTask();
     port.reset();
     testline::attach(0, 0);
-    port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+    port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     task = std::make_unique<CommTask>(*port);
     ValueRequest pi(item::pi, 0x1234);
     task->queueRequest(&pi);
@@ -405,15 +406,81 @@ TEST_F(CommTaskTest, NeverStartedTaskParksAtOnce)
     task = std::make_unique<CommTask>(*port);
 }
 
-TEST(CommTaskErrorName, Names)
+// ---- What the operator reads after a fault --------------------------------
+
+// The poll's reply, every byte of it received with these LSR error bits.
+coderside::Response replyWithErrors(std::uint8_t lsrErrors)
 {
-    static const char* const names[] = {"No error", "No response", "RC upload char error", "Illegal RC",
-                                         "No RC offset", "Illegal RC offset"};
-    for (std::int16_t code = 0; code < 6; ++code)
-        EXPECT_STREQ(CommTask::errorName(code), names[code]);
-    EXPECT_STREQ(CommTask::errorName(6), "Unknown status");
-    EXPECT_STREQ(CommTask::errorName(-1), "Unknown status");
+    return [lsrErrors](const Bytes&, const framecheck::Block& check) {
+        testline::feed(coderside::Reply(check).endItem().out, lsrErrors);
+        return Bytes{};
+    };
 }
+
+// A command that wants a byte conveyed in the coder's check block, which a
+// plain acknowledgement does not hold.
+class OffsetRequest : public TxRequest {
+public:
+    std::uint16_t transmit(FrameChannel& channel) override
+    {
+        channel.beginFrame(2);
+        channel.putByte(0);
+        channel.putByte(item::tp);
+        channel.endCommand();
+        std::uint8_t conveyed = 0;
+        return channel.getOffsetByte(conveyed);
+    }
+};
+
+enum class Queued { nothing, aValue, anOffsetRequest };
+
+struct FaultCase {
+    const char* name;
+    Queued queued;
+    std::vector<coderside::Response> script;
+    const char* told;  // the text of the cmCommError broadcast
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const FaultCase faultCases[] = {
+    {"the coder does not answer", Queued::nothing, {coderside::silence}, "No response"},
+    {"a reply with parity errors", Queued::nothing, {replyWithErrors(pc::lsrParity)}, "RC upload char error"},
+    {"a reply with framing errors", Queued::nothing, {replyWithErrors(pc::lsrFraming)}, "RC upload char error"},
+    {"a reply after an overrun", Queued::nothing, {replyWithErrors(pc::lsrOverrun)}, "RC upload char error"},
+    {"an acknowledgement that is not the frame's check", Queued::aValue, {coderside::endOnly, wrongAck()},
+     "Illegal RC"},
+    {"a reply item outside the vocabulary", Queued::nothing,
+     {coderside::replies([](Reply& r) { r.word(8).word(0).block(); })}, "Format error"},
+    {"no offset where the command expects one", Queued::anOffsetRequest, {coderside::endOnly, coderside::ack},
+     "No RC offset"},
+};
+
+class FaultTable : public CommTaskTest, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    // Members, so that they outlive the task (TearDown stops it first).
+    ValueRequest value{item::pi, 0x1234};
+    OffsetRequest offset;
+};
+
+TEST_P(FaultTable, TellsTheOperatorWhatWentWrong)
+{
+    const FaultCase& c = GetParam();
+    if (c.queued == Queued::aValue)
+        task->queueRequest(&value);
+    if (c.queued == Queued::anOffsetRequest)
+        task->queueRequest(&offset);
+    coder.script = c.script;
+    ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return !errors().empty(); }));
+    EXPECT_EQ(errors(), (std::vector<std::string>{c.told}));
+    runCycles(1);
+    const auto told = std::find_if(heard.begin(), heard.end(), [](const Heard& h) { return h.command == cmCommError; });
+    ASSERT_NE(told + 1, heard.end());
+    EXPECT_EQ(told[1].command, cmCommState);
+    EXPECT_EQ(told[1].code, 2) << "the next cycle starts afresh";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, ::testing::ValuesIn(faultCases));
 
 // ---- The reply table ------------------------------------------------------
 

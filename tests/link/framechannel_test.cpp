@@ -43,11 +43,11 @@ TEST(FrameCheck, WorkedExamples)
 class RecordingChannel : public FrameChannel {
 public:
     using FrameChannel::FrameChannel;
-    std::vector<std::uint16_t> reported;
-    std::function<void(std::uint16_t)> onReport;
+    std::vector<LinkError> reported;
+    std::function<void(LinkError)> onReport;
 
 protected:
-    void onError(std::uint16_t code) override
+    void onError(LinkError code) override
     {
         reported.push_back(code);
         if (onReport)
@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         testline::attach();
-        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         channel = std::make_unique<RecordingChannel>(*port);
         testline::takeSent();
     }
@@ -123,13 +123,13 @@ TEST_F(FrameChannelTest, BeginFrameWritesComplementLengthAndHeaderCheck)
 
 TEST_F(FrameChannelTest, AcknowledgedCommand)
 {
-    EXPECT_EQ(exampleCommand({0x06, 0x42, 0x76, 0x11, 0x2F}), 0);
+    EXPECT_EQ(exampleCommand({0x06, 0x42, 0x76, 0x11, 0x2F}), linkNoError);
     EXPECT_EQ(testline::takeSent(), (Bytes{0xFF, 0xFB, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x00, 0x00,
                                            0x02, 0x06, 0x42, 0x76, 0x11, 0x2F}));
     EXPECT_EQ(coderside::commandFrame({0, 0, 0, 2}), (Bytes{0xFF, 0xFB, 0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04,
                                                             0x00, 0x00, 0x00, 0x02, 0x06, 0x42, 0x76, 0x11, 0x2F}));
     EXPECT_EQ(channel->received, (framecheck::Block{0x06, 0x42, 0x76, 0x11, 0x2F}));
-    EXPECT_EQ(channel->reported, (std::vector<std::uint16_t>{0, 0}));  // readCheck, verifyCheck
+    EXPECT_EQ(channel->reported, (std::vector<LinkError>{linkNoError, linkNoError}));  // readCheck, verifyCheck
     EXPECT_EQ(channel->timeout, 50);
     EXPECT_EQ(testline::mcr(), 0x09);  // DTR and OUT2: the coder may answer
 }
@@ -143,21 +143,21 @@ TEST_F(FrameChannelTest, WrongAcknowledgementIsReportedAfterTheLineIsQuiet)
         channel->reported.clear();
         // The stray bytes must be drained before the error is reported.
         std::size_t leftAtReport = 99;
-        channel->onReport = [&](std::uint16_t) { leftAtReport = SerialPort::available() + testline::pendingInput(); };
-        EXPECT_EQ(exampleCommand(answer), 3);
-        EXPECT_EQ(channel->reported, (std::vector<std::uint16_t>{0, 3}));
+        channel->onReport = [&](LinkError) { leftAtReport = SerialPort::available() + testline::pendingInput(); };
+        EXPECT_EQ(exampleCommand(answer), linkIllegalCheck);
+        EXPECT_EQ(channel->reported, (std::vector<LinkError>{linkNoError, linkIllegalCheck}));
         EXPECT_EQ(leftAtReport, 0u);
-        EXPECT_EQ(channel->error, 3);
-        channel->error = 0;
+        EXPECT_EQ(channel->error, linkIllegalCheck);
+        channel->error = linkNoError;
         testline::takeSent();
     }
 }
 
 TEST_F(FrameChannelTest, AcknowledgementCutShortIsNoResponse)
 {
-    EXPECT_EQ(exampleCommand({0x06, 0x42, 0x76}), 1);
-    EXPECT_EQ(channel->reported, (std::vector<std::uint16_t>{1}));
-    EXPECT_EQ(channel->error, 1);
+    EXPECT_EQ(exampleCommand({0x06, 0x42, 0x76}), linkNoResponse);
+    EXPECT_EQ(channel->reported, (std::vector<LinkError>{linkNoResponse}));
+    EXPECT_EQ(channel->error, linkNoResponse);
 }
 
 TEST_F(FrameChannelTest, LineErrorOnAByteIsCharError)
@@ -165,15 +165,15 @@ TEST_F(FrameChannelTest, LineErrorOnAByteIsCharError)
     port->turnToReceive();
     testline::feed({0x06}, 0x04);
     std::uint8_t byte = 0;
-    EXPECT_EQ(channel->getByte(byte), 2);
+    EXPECT_EQ(channel->getByte(byte), linkCharError);
     EXPECT_EQ(byte, 0x06);  // the byte itself may well be right
-    EXPECT_EQ(channel->reported, (std::vector<std::uint16_t>{2}));
+    EXPECT_EQ(channel->reported, (std::vector<LinkError>{linkCharError}));
     // The failure sticks to the exchange: readCheck drains and repeats it.
     inTask([&] {
-        EXPECT_EQ(channel->readCheck(), 2);
-        EXPECT_EQ(channel->verifyCheck(), 2);
+        EXPECT_EQ(channel->readCheck(), linkCharError);
+        EXPECT_EQ(channel->verifyCheck(), linkCharError);
     });
-    EXPECT_EQ(channel->reported, (std::vector<std::uint16_t>{2}));
+    EXPECT_EQ(channel->reported, (std::vector<LinkError>{linkCharError}));
 }
 
 TEST_F(FrameChannelTest, GetWordStopsAfterAFailedHighByte)
@@ -197,8 +197,8 @@ TEST_F(FrameChannelTest, WordsAndLongsGoMostSignificantFirst)
     testline::feed({0x12, 0x34, 0x01, 0x02, 0x03, 0x04});
     std::uint16_t word = 0;
     std::uint32_t value = 0;
-    EXPECT_EQ(channel->getWord(word), 0);
-    EXPECT_EQ(channel->getLong(value), 0);
+    EXPECT_EQ(channel->getWord(word), linkNoError);
+    EXPECT_EQ(channel->getLong(value), linkNoError);
     EXPECT_EQ(word, 0x1234);
     EXPECT_EQ(value, 0x01020304u);
 
@@ -219,33 +219,33 @@ TEST_F(FrameChannelTest, OffsetsRecoveredFromTheCheckBlock)
     channel->check = checkOf("ab");
     channel->received = checkOf("abc");
     std::uint8_t byte = 0;
-    EXPECT_EQ(channel->getOffsetByte(byte), 0);
+    EXPECT_EQ(channel->getOffsetByte(byte), linkNoError);
     EXPECT_EQ(byte, 0x63);
 
     channel->check = checkOf("ab");
     channel->received = checkOf("abcd");
     std::uint16_t word = 0;
-    EXPECT_EQ(channel->getOffsetWord(word), 0);
+    EXPECT_EQ(channel->getOffsetWord(word), linkNoError);
     EXPECT_EQ(word, 0x6364);
 
     channel->check = checkOf("ab");
     channel->received = checkOf("ab");
-    EXPECT_EQ(channel->getOffsetByte(byte), 4);
-    EXPECT_EQ(channel->getOffsetWord(word), 4);
+    EXPECT_EQ(channel->getOffsetByte(byte), linkNoOffset);
+    EXPECT_EQ(channel->getOffsetWord(word), linkNoOffset);
 
     // One trailing byte asked for as a word does not verify.
     channel->check = checkOf("ab");
     channel->received = checkOf("abc");
-    channel->error = 0;
+    channel->error = linkNoError;
     word = 0x7777;
-    inTask([&] { EXPECT_EQ(channel->getOffsetWord(word), 3); });
+    inTask([&] { EXPECT_EQ(channel->getOffsetWord(word), linkIllegalCheck); });
     EXPECT_EQ(word, 0x7777);
 
     // adoptCheck takes the coder's block and clears a mismatch.
     channel->received = checkOf("xyz");
     channel->adoptCheck();
     EXPECT_EQ(channel->check, checkOf("xyz"));
-    EXPECT_EQ(channel->error, 0);
+    EXPECT_EQ(channel->error, linkNoError);
 }
 
 // A far end whose bytes arrive at given instants, to the nanosecond, so that

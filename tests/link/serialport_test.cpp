@@ -3,6 +3,7 @@
 #include "link/serialport.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ protected:
 TEST_F(SerialPortTest, ConstructionProgramsTheLineAndInstallsTheHandler)
 {
     {
-        SerialPort port(1, 9600, 1, 0);
+        SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         EXPECT_EQ(SerialPort::base(), 0x3F8);
         EXPECT_EQ(testline::divisor(), 12);
         EXPECT_EQ(testline::lcr(), 0x1F);
@@ -67,7 +68,7 @@ TEST_F(SerialPortTest, ConstructionProgramsTheLineAndInstallsTheHandler)
 
 TEST_F(SerialPortTest, SetBaudWritesTheDivisorUnderDlab)
 {
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     const unsigned changes = testline::formatChanges();
     EXPECT_EQ(port.setBaud(19200), 0);
     EXPECT_EQ(testline::divisor(), 6);
@@ -97,7 +98,7 @@ TEST_F(SerialPortTest, SetLineControl)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "parity " << c.parity << " data " << c.dataBits << " stop " << c.stopBits);
-        SerialPort port(1, 9600, 1, 0);
+        SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         EXPECT_EQ(port.setLineControl(c.parity, c.dataBits, c.stopBits), c.result);
         EXPECT_EQ(testline::lcr(), c.lcr);
     }
@@ -105,7 +106,7 @@ TEST_F(SerialPortTest, SetLineControl)
 
 TEST_F(SerialPortTest, LineTurns)
 {
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     port.turnToReceive();
     EXPECT_EQ(testline::ier(), 0x01);   // received data only
     EXPECT_EQ(testline::picMask(), 0xA8);
@@ -126,7 +127,7 @@ TEST_F(SerialPortTest, PortSelectionFollowsTheBiosWord)
     EXPECT_EQ(SerialPort::portBase(2), 0);  // 0x3E8 is no port of ours
     EXPECT_EQ(SerialPort::portBase(3), 0);
     {
-        SerialPort port(1, 9600, 1, 0);
+        SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         EXPECT_EQ(testline::vector(0x0B), &SerialPort::receiveInterrupt);
         EXPECT_EQ(testline::lcr(0x2F8), 0x1F);
         port.turnToReceive();
@@ -143,7 +144,7 @@ TEST_F(SerialPortTest, PortSelectionFollowsTheBiosWord)
 
 TEST_F(SerialPortTest, ReceivedCharactersCarryTheirErrorBits)
 {
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     port.turnToReceive();
     testline::feed({0x41});
     testline::feed({0x42}, 0x04);  // parity
@@ -159,7 +160,7 @@ TEST_F(SerialPortTest, ReceivedCharactersCarryTheirErrorBits)
 
 TEST_F(SerialPortTest, TurnToSendingEmptiesTheBuffer)
 {
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     port.turnToReceive();
     testline::feed({0x41, 0x42, 0x43});
     for (int i = 0; i < 5; ++i)
@@ -176,7 +177,7 @@ TEST_F(SerialPortTest, TurnToSendingEmptiesTheBuffer)
 
 TEST_F(SerialPortTest, ReceiveLooksAtDataBeforeTheClock)
 {
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     port.turnToReceive();
     std::uint16_t entry = 0;
     Slice slice;
@@ -207,7 +208,7 @@ TEST_F(SerialPortTest, ReceiveLooksAtDataBeforeTheClock)
 
 TEST_F(SerialPortTest, HandshakeWaitsForCts)
 {
-    SerialPort port(1, 9600, 1, 1);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::ctsHandshake);
     testline::setCts(false);
     Slice slice;
     slice.work = [&] { port.turnToTransmit(); };
@@ -223,7 +224,7 @@ TEST_F(SerialPortTest, WithoutAPortNothingIsTouchedAndNothingHangs)
     testline::attach(0, 0);
     testline::setPicMask(0xB8);
     const unsigned changes = testline::formatChanges();
-    SerialPort port(1, 9600, 1, 0);
+    SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
     EXPECT_EQ(SerialPort::base(), 0);
     EXPECT_EQ(port.setBaud(9600), -1);
     EXPECT_EQ(port.setLineControl(24, 8, 2), -1);
@@ -275,7 +276,7 @@ TEST(SerialPortHostLine, AByteThatCameJustBeforeTheTimeOutTickIsTaken)
         pctest::relink(pty.slave, path);
         ASSERT_TRUE(pc::openDevice(1, path)) << pc::deviceError(1);
         {
-            SerialPort port(1, 9600, 1, 0);
+            SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
             std::uint16_t entry = 0;
             bool done = false;
             Slice slice;
@@ -331,6 +332,46 @@ TEST(SerialPortHostLine, AByteThatCameJustBeforeTheTimeOutTickIsTaken)
         pc::resetMachine();
         ::close(pty.master);
     }
+}
+
+// A USB adapter that cannot do 2 stop bits says yes all the same: the
+// format read back tells, and the port's problem, which the status line
+// shows in place of the hint, says so while it lasts. A pty stands in for
+// the adapter behind the termios seam.
+int withoutTwoStopBits(int fd, const termios& t)
+{
+    termios taken = t;
+    taken.c_cflag &= ~CSTOPB;
+    return pc::systemTermios.set(fd, taken);
+}
+
+int systemGet(int fd, termios& t)
+{
+    return pc::systemTermios.get(fd, t);
+}
+
+TEST(SerialPortHostLine, AFormatTheAdapterDidNotTakeIsThePortsProblem)
+{
+    testline::attach();
+    pctest::ScratchDir dir;
+    const std::string path = dir.file("coder");
+    pctest::Pty pty = pctest::openPty();
+    ASSERT_GE(pty.master, 0);
+    pctest::relink(pty.slave, path);
+    {
+        pc::HostLine adapter(path, 0, {systemGet, withoutTwoStopBits});
+        ASSERT_TRUE(adapter.isOpen()) << adapter.lastError();
+        pc::attachLine(1, &adapter);
+        {
+            SerialPort port(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
+            EXPECT_EQ(SerialPort::lineProblem(), "COM1: tcsetattr " + path + ": 2 stop bits not taken");
+            port.setLineControl(SerialPort::parityEven, 8, 1);
+            EXPECT_EQ(SerialPort::lineProblem(), "") << "a format it takes";
+        }
+        pc::attachLine(1, nullptr);
+    }
+    pc::resetMachine();
+    ::close(pty.master);
 }
 
 }  // namespace

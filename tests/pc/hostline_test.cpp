@@ -1,24 +1,23 @@
-// The termios line: PARMRK decoding, and one run against a pty standing in
-// for the device (the test owns the master behind a stable symlink: closing
-// it is the cable pulled, a new master is the device plugged back).
-#include <fcntl.h>
+// The termios line against a pty standing in for the device (the test owns
+// the master behind a stable symlink: closing it is the cable pulled, a new
+// master is the device plugged back), and against devices that do not take
+// the whole format.
 #include <poll.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "pc/hostline.h"
-#include "pc/parmrkreader.h"
 #include "pcfixture.h"
 #include "ptytools.h"
 
@@ -26,46 +25,6 @@ namespace {
 
 using namespace pctest;
 using Bytes = std::vector<std::uint8_t>;
-using Chars = std::vector<std::pair<std::uint8_t, std::uint8_t>>;  // data, LSR error bits
-
-struct MarkCase {
-    const char* name;
-    Bytes raw;
-    Chars chars;
-};
-
-const MarkCase markCases[] = {
-    {"plain bytes", {0x41, 0x00, 0x42}, {{0x41, 0}, {0x00, 0}, {0x42, 0}}},
-    {"FF FF is a data byte FF", {0x41, 0xFF, 0xFF, 0x42}, {{0x41, 0}, {0xFF, 0}, {0x42, 0}}},
-    {"FF 00 c is c with an error", {0xFF, 0x00, 0x42, 0x43}, {{0x42, pc::lsrParity}, {0x43, 0}}},
-    {"FF 00 00 is a break", {0xFF, 0x00, 0x00}, {{0x00, pc::lsrBreak | pc::lsrFraming}}},
-    {"FF FF FF 00 FF: data FF, then FF with an error",
-     {0xFF, 0xFF, 0xFF, 0x00, 0xFF},
-     {{0xFF, 0}, {0xFF, pc::lsrParity}}},
-    {"what a pty with PARMRK delivers for 41 FF 00 42 FF FF",
-     {0x41, 0xFF, 0xFF, 0x00, 0x42, 0xFF, 0xFF, 0xFF, 0xFF},
-     {{0x41, 0}, {0xFF, 0}, {0x00, 0}, {0x42, 0}, {0xFF, 0}, {0xFF, 0}}},
-};
-
-TEST(ParmrkReader, DecodesMarksSplitAnywhereAcrossReads)
-{
-    for (const MarkCase& c : markCases) {
-        // Every split point: a mark may straddle two reads.
-        for (std::size_t split = 0; split <= c.raw.size(); ++split) {
-            SCOPED_TRACE(std::string(c.name) + ", split at " + std::to_string(split));
-            pc::ParmrkReader reader;
-            Chars got;
-            const auto emit = [&got](std::uint8_t d, std::uint8_t e) { got.emplace_back(d, e); };
-            for (std::size_t i = 0; i < split; ++i)
-                reader.feed(c.raw[i], emit);
-            for (std::size_t i = split; i < c.raw.size(); ++i)
-                reader.feed(c.raw[i], emit);
-            EXPECT_EQ(got, c.chars);
-        }
-    }
-}
-
-// ---- the pty run ----
 
 std::vector<std::uint16_t> received;
 
@@ -123,115 +82,284 @@ std::int64_t sendByte(std::uint8_t b)
     return pc::nowNs() - start;
 }
 
-TEST(HostLinePty, RawExclusiveLineThatSurvivesTheDeviceGoingAway)
-{
-    pc::resetMachine();
-    pc::TestClock clock;
-    received.clear();
-
-    char dirTemplate[] = "/tmp/pc-pty-XXXXXX";
-    ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
-    const std::string dir = dirTemplate;
-    const std::string path = dir + "/coder";
-    Pty a = openPty();
-    ASSERT_GE(a.master, 0);
-    relink(a.slave, path);
-
-    // Open: raw, CLOCAL, PARMRK, no flow control (master and slave share termios).
-    ASSERT_TRUE(pc::openDevice(1, path)) << pc::deviceError(1);
-    EXPECT_EQ(pc::peekBios(0), com1);
-    auto* host = dynamic_cast<pc::HostLine*>(pc::attachedLine(1));
-    ASSERT_NE(host, nullptr);
-    termios t{};
-    ASSERT_EQ(::tcgetattr(a.master, &t), 0);
-    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
-    EXPECT_TRUE(t.c_iflag & PARMRK);
-    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
-    EXPECT_TRUE(t.c_cflag & CLOCAL);
-    EXPECT_FALSE(t.c_cflag & CRTSCTS);
-    EXPECT_EQ(t.c_cc[VMIN], 0);
-    EXPECT_EQ(t.c_cc[VTIME], 0);
-
-    // A second program finds no port.
+// COM1's device is a pty, opened through the machine as RDS_COM1 would.
+class PtyDevice : public ::testing::Test {
+public:
+    void SetUp() override
     {
-        pc::HostLine second(path);
-        EXPECT_FALSE(second.isOpen());
-        EXPECT_EQ(second.problem(), "open " + path + ": in use by another program");
+        pc::resetMachine();
+        received.clear();
+        pty = openPty();
+        ASSERT_GE(pty.master, 0);
+        relink(pty.slave, path);
+        ASSERT_TRUE(pc::openDevice(1, path)) << pc::deviceError(1);
+        EXPECT_EQ(pc::peekBios(0), com1);
+        host = dynamic_cast<pc::HostLine*>(pc::attachedLine(1));
+        ASSERT_NE(host, nullptr);
+    }
+    void TearDown() override
+    {
+        pc::resetMachine();
+        if (pty.master >= 0)
+            ::close(pty.master);
     }
 
-    // The driver's set-up and turn to receiving: 9600 baud 8N2.
-    pc::outportb(com1 + lcr, 0x80);
-    pc::outportb(com1 + rbr, 12);
-    pc::outportb(com1 + ier, 0);
-    pc::outportb(com1 + lcr, 0x07);
-    ASSERT_EQ(::tcgetattr(a.master, &t), 0);
-    EXPECT_EQ(cfgetospeed(&t), B9600);
-    EXPECT_TRUE(t.c_cflag & CSTOPB);
-    pc::setvect(0x0C, ptyHandler);
-    pc::disable();
-    pc::outportb(com1 + ier, 1);
-    pc::outportb(0x21, pc::inportb(0x21) & 0xEF);
-    pc::outportb(com1 + mcr, 0x09);  // the pty's ENOTTY for modem lines is ignored
-    pc::enable();
+    // The driver sets the format (divisor and LCR, as SerialPort does).
+    static void driverSets(std::uint8_t divisor, std::uint8_t lineControl)
+    {
+        pc::outportb(com1 + lcr, 0x80);
+        pc::outportb(com1 + rbr, divisor);
+        pc::outportb(com1 + ier, 0);
+        pc::outportb(com1 + lcr, lineControl);
+    }
+    // The driver's set-up, 9600 baud 8N2, and its turn to receiving.
+    static void driverListens()
+    {
+        driverSets(12, 0x07);
+        pc::setvect(0x0C, ptyHandler);
+        pc::disable();
+        pc::outportb(com1 + ier, 1);
+        pc::outportb(0x21, pc::inportb(0x21) & 0xEF);
+        pc::outportb(com1 + mcr, 0x09);  // the pty's ENOTTY for modem lines is ignored
+        pc::enable();
+    }
+    termios deviceSettings() const
+    {
+        termios t{};
+        EXPECT_EQ(::tcgetattr(pty.master, &t), 0);  // master and slave share them
+        return t;
+    }
+    // Seen while listening.
+    void pullCable()
+    {
+        ::close(pty.master);
+        pty.master = -1;
+        pc::outportb(com1 + mcr, 0x09);
+        EXPECT_TRUE(settle([&] { return !host->isOpen(); }));
+    }
 
-    // From the device to the interrupt routine; a data byte FF survives PARMRK.
-    ASSERT_EQ(::write(a.master, "A\xFF" "B", 3), 3);
-    ASSERT_TRUE(settle([] { return received.size() >= 3; }));
-    EXPECT_EQ(received, (std::vector<std::uint16_t>{'A', 0xFF, 'B'}));
+    pc::TestClock clock;
+    ScratchDir dir;
+    const std::string path = dir.file("coder");
+    Pty pty;
+    pc::HostLine* host = nullptr;
+};
 
-    // From the UART to the device.
-    pc::outportb(com1 + mcr, 0x02);
-    for (std::uint8_t b : {0x00, 0xFF, 0x7E})
-        sendByte(b);
-    EXPECT_EQ(readMaster(a.master, 3), (Bytes{0x00, 0xFF, 0x7E}));
-    EXPECT_EQ(pc::inportb(com1 + msr) & 0x10, 0x10);  // no modem lines: CTS reads as asserted
+struct PtyBehaviour {
+    const char* name;
+    void (*run)(PtyDevice&);
+};
 
-    // Nobody reads the device any more: the sender goes on at the line's
-    // rate, is held back a bounded time once the device stops taking
-    // output, and then what the device refuses is dropped.
-    std::int64_t longest = 0;
-    for (int i = 0; i < 200000 && host->droppedTransmits() < 10; ++i)
-        longest = std::max(longest, sendByte(static_cast<std::uint8_t>(i)));
-    EXPECT_GE(host->droppedTransmits(), 10u);
-    EXPECT_LT(longest, 2 * pc::HostLine::minStallNs);  // about 0.1 s of clock, not for ever
+void PrintTo(const PtyBehaviour& b, std::ostream* os) { *os << b.name; }
 
-    // The cable is pulled, seen while listening: a silent line that
-    // swallows what is sent.
-    ::close(a.master);
-    pc::outportb(com1 + mcr, 0x09);
-    ASSERT_TRUE(settle([&] { return !host->isOpen(); }));
-    pc::outportb(com1 + mcr, 0x02);
-    EXPECT_EQ(pc::peekBios(0), com1);
-    EXPECT_EQ(pc::inportb(com1 + lsr) & 0x61, 0x60);
-    sendByte(0x55);
-    EXPECT_GE(pc::idleWait().deadlineNs, clock.now());  // the next attempt to reopen
+const PtyBehaviour ptyBehaviours[] = {
+    {"opens raw with CLOCAL and PARMRK, without flow control",
+     [](PtyDevice& f) {
+         const termios t = f.deviceSettings();
+         EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+         EXPECT_TRUE(t.c_iflag & PARMRK);
+         EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
+         EXPECT_TRUE(t.c_cflag & CLOCAL);
+         EXPECT_FALSE(t.c_cflag & CRTSCTS);
+         EXPECT_EQ(t.c_cc[VMIN], 0);
+         EXPECT_EQ(t.c_cc[VTIME], 0);
+     }},
+    {"is exclusive: a second program finds it in use",
+     [](PtyDevice& f) {
+         pc::HostLine second(f.path);
+         EXPECT_FALSE(second.isOpen());
+         EXPECT_EQ(second.problem(), "open " + f.path + ": in use by another program");
+     }},
+    {"hands what the device sends to the interrupt, a data byte FF too",
+     [](PtyDevice& f) {
+         f.driverListens();
+         ASSERT_EQ(::write(f.pty.master, "A\xFF" "B", 3), 3);
+         ASSERT_TRUE(settle([] { return received.size() >= 3; }));
+         EXPECT_EQ(received, (std::vector<std::uint16_t>{'A', 0xFF, 'B'}));
+     }},
+    {"sends what the UART is given",
+     [](PtyDevice& f) {
+         f.driverListens();
+         pc::outportb(com1 + mcr, 0x02);
+         for (std::uint8_t b : {0x00, 0xFF, 0x7E})
+             sendByte(b);
+         EXPECT_EQ(readMaster(f.pty.master, 3), (Bytes{0x00, 0xFF, 0x7E}));
+     }},
+    {"reads CTS as asserted, having no modem lines",
+     [](PtyDevice& f) {
+         f.driverListens();
+         pc::outportb(com1 + mcr, 0x02);
+         EXPECT_EQ(pc::inportb(com1 + msr) & 0x10, 0x10);
+     }},
+    {"holds the sender back a bounded time once nobody reads, then drops",
+     [](PtyDevice& f) {
+         f.driverListens();
+         pc::outportb(com1 + mcr, 0x02);
+         std::int64_t longest = 0;
+         for (int i = 0; i < 200000 && f.host->droppedTransmits() < 10; ++i)
+             longest = std::max(longest, sendByte(static_cast<std::uint8_t>(i)));
+         EXPECT_GE(f.host->droppedTransmits(), 10u);
+         EXPECT_LT(longest, 2 * pc::HostLine::minStallNs);  // about 0.1 s of clock, not for ever
+     }},
+    {"is a silent line that swallows what is sent once the cable is pulled",
+     [](PtyDevice& f) {
+         f.driverListens();
+         f.pullCable();
+         pc::outportb(com1 + mcr, 0x02);
+         EXPECT_EQ(pc::peekBios(0), com1);
+         EXPECT_EQ(pc::inportb(com1 + lsr) & 0x61, 0x60);
+         sendByte(0x55);
+         EXPECT_GE(pc::idleWait().deadlineNs, f.clock.now());  // the next attempt to reopen
+     }},
+    {"reopens the device plugged back behind the same name, with the UART's format",
+     [](PtyDevice& f) {
+         f.driverListens();
+         f.pullCable();
+         f.pty = openPty();
+         ASSERT_GE(f.pty.master, 0);
+         relink(f.pty.slave, f.path);
+         pc::ticks();
+         EXPECT_FALSE(f.host->isOpen()) << "tried again before a second had passed";
+         f.clock.advance(pc::HostLine::reopenIntervalNs);
+         pc::ticks();
+         ASSERT_TRUE(f.host->isOpen()) << f.host->lastError();
+         const termios t = f.deviceSettings();
+         EXPECT_EQ(cfgetospeed(&t), B9600);
+         EXPECT_TRUE(t.c_cflag & CSTOPB);
+         ASSERT_EQ(::write(f.pty.master, "C", 1), 1);
+         ASSERT_TRUE(settle([] { return !received.empty(); }));
+         EXPECT_EQ(received.back(), 'C');
+     }},
+    {"gives the device back the settings it had when it was opened",
+     [](PtyDevice& f) {
+         f.driverListens();
+         pc::close();
+         const termios t = f.deviceSettings();
+         EXPECT_TRUE(t.c_lflag & ICANON);
+         EXPECT_EQ(cfgetospeed(&t), B38400);
+     }},
+};
 
-    // Plugged back in behind the same name: reopened within about a second.
-    Pty b = openPty();
-    ASSERT_GE(b.master, 0);
-    relink(b.slave, path);
-    pc::ticks();
-    EXPECT_FALSE(host->isOpen());
-    clock.advance(pc::HostLine::reopenIntervalNs);
-    pc::ticks();
-    ASSERT_TRUE(host->isOpen()) << host->lastError();
-    ASSERT_EQ(::tcgetattr(b.master, &t), 0);
-    EXPECT_EQ(cfgetospeed(&t), B9600);  // the UART's format again
-    pc::outportb(com1 + mcr, 0x09);
-    ASSERT_EQ(::write(b.master, "C", 1), 1);
-    ASSERT_TRUE(settle([] { return received.size() >= 4; }));
-    EXPECT_EQ(received.back(), 'C');
+class PtyLine : public PtyDevice, public ::testing::WithParamInterface<PtyBehaviour> {};
 
-    // Released: the device gets the settings it had when it was opened.
-    pc::close();
-    ASSERT_EQ(::tcgetattr(b.master, &t), 0);
-    EXPECT_TRUE(t.c_lflag & ICANON);
-    EXPECT_EQ(cfgetospeed(&t), B38400);
+TEST_P(PtyLine, Behaves)
+{
+    GetParam().run(*this);
+}
 
-    pc::resetMachine();
-    ::close(b.master);
-    ::unlink(path.c_str());
-    ::rmdir(dir.c_str());
+INSTANTIATE_TEST_SUITE_P(HostLine, PtyLine, ::testing::ValuesIn(ptyBehaviours),
+                         [](const ::testing::TestParamInfo<PtyBehaviour>& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+
+// What the driver writes to the divisor latch and LCR is what the device
+// gets, read back: a pty keeps the speed, the stop bits and which parity,
+// and its CS8 without parity enable is no problem to report.
+TEST_F(PtyDevice, TakesTheDriversFormatAndSeesNoProblemInAPtysCs8WithoutParity)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t divisor, lineControl;
+        speed_t speed;
+        bool twoStopBits, odd;
+    };
+    static const Case cases[] = {
+        {"9600 8N2", 12, 0x07, B9600, true, false},  {"9600 8E2", 12, 0x1F, B9600, true, false},
+        {"9600 8O2", 12, 0x0F, B9600, true, true},   {"19200 7E1", 6, 0x1A, B19200, false, false},
+        {"115200 8O1", 1, 0x0B, B115200, false, true}, {"2400 8N1", 48, 0x03, B2400, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driverSets(c.divisor, c.lineControl);
+        const termios t = deviceSettings();
+        EXPECT_EQ(cfgetospeed(&t), c.speed);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
+        EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+        EXPECT_EQ(host->problem(), "");
+        EXPECT_EQ(pc::deviceError(1), "");
+    }
+}
+
+// Devices that take less than they are asked for, behind the termios seam
+// (on a pty, which has the descriptor): what they did not take is the
+// line's problem while it lasts, and a format they take clears it.
+int systemGet(int fd, termios& t)
+{
+    return pc::systemTermios.get(fd, t);
+}
+
+int systemSet(int fd, const termios& t)
+{
+    return pc::systemTermios.set(fd, t);
+}
+
+int withoutTwoStopBits(int fd, const termios& t)
+{
+    termios taken = t;
+    taken.c_cflag &= ~CSTOPB;
+    return pc::systemTermios.set(fd, taken);
+}
+
+int atMost9600(int fd, const termios& t)
+{
+    termios taken = t;
+    if (cfgetospeed(&taken) > B9600) {
+        cfsetospeed(&taken, B9600);
+        cfsetispeed(&taken, B9600);
+    }
+    return pc::systemTermios.set(fd, taken);
+}
+
+int refusing(int, const termios&)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+TEST(HostLineFormat, AFormatTheDeviceDidNotTakeIsTheLinesProblem)
+{
+    struct Case {
+        const char* name;
+        int (*set)(int, const termios&);
+        pc::LineFormat format;
+        const char* problem;            // after the path
+        const char* problemAfter8N1;    // once the format is 9600 8N1
+    };
+    static const Case cases[] = {
+        {"a device that takes it all", systemSet, {9600, 8, pc::Parity::even, 2, false}, "", ""},
+        {"an adapter without 2 stop bits", withoutTwoStopBits, {9600, 8, pc::Parity::even, 2, false},
+         ": 2 stop bits not taken", ""},
+        {"an adapter no faster than 9600", atMost9600, {115200, 8, pc::Parity::none, 1, false},
+         ": 115200 baud not taken", ""},
+        {"a driver that refuses the settings (the pty's stay)", refusing, {9600, 8, pc::Parity::even, 2, false},
+         ": 9600 baud, 2 stop bits not taken", ": 9600 baud not taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string path = dir.file("coder");
+        Pty pty = openPty();
+        ASSERT_GE(pty.master, 0);
+        relink(pty.slave, path);
+        const auto told = [&path](const char* problem) {
+            return *problem ? "tcsetattr " + path + problem : std::string();
+        };
+        {
+            pc::HostLine line(path, 0, {systemGet, c.set});
+            ASSERT_TRUE(line.isOpen()) << line.lastError();
+            line.setFormat(c.format);
+            EXPECT_EQ(line.problem(), told(c.problem));
+            line.setFormat({9600, 8, pc::Parity::none, 1, false});
+            EXPECT_EQ(line.problem(), told(c.problemAfter8N1));
+            line.release();
+            EXPECT_EQ(line.problem(), "");
+        }
+        ::close(pty.master);
+    }
 }
 
 // Write system calls of this process so far (/proc/self/io).

@@ -64,7 +64,7 @@ protected:
         TMemoryBackend::nextSize = {80, 25};
         app = std::make_unique<RecordingApp>();
         commBroadcast = broadcastToApplication;   // as psctl connects them
-        port = std::make_unique<SerialPort>(1, 9600, 1, 0);
+        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
         task = std::make_unique<CommTask>(*port);
         task->profile = CommTask::Profile::psctl;
         testTask = task.get();

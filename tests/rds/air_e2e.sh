@@ -204,7 +204,9 @@ on_air_with_rdsctl() {
         e2e_fail "HELLO's first segment at line ${first:-none}, the coder took it at line $taken"
     sed -n "${first},$((first + 4))p" "$GROUPFILE" | grep -v "^C201 4[0-7]" | head -4 > "$E2E_DIR/burst.txt"
     [ "$(grep -c "^C201 0[0-7]" "$E2E_DIR/burst.txt")" -eq 4 ] || e2e_fail "not four 0A: $(cat "$E2E_DIR/burst.txt")"
-    "$BUILD/rdsrx" --log "$E2E_DIR/burst.txt" > "$E2E_DIR/first.txt"
+    # Taken twice (our receiver shows a name once it came in whole twice),
+    # the four groups show the name: they hold it whole and in order.
+    cat "$E2E_DIR/burst.txt" "$E2E_DIR/burst.txt" | "$BUILD/rdsrx" --log - > "$E2E_DIR/first.txt"
     expect_in "$E2E_DIR/first.txt" "PS HELLO   "
     a=$(lines)
     wait_groups $((a + 90))

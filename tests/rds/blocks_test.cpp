@@ -28,6 +28,18 @@ TEST(CheckwordTest, AnIntactBlockShowsItsOffset)
     }
 }
 
+TEST(CheckwordTest, TheOffsetWordsAreTheStandards)
+{
+    const struct {
+        Offset offset;
+        std::uint16_t word;
+    } words[] = {{Offset::A, 0x0FC}, {Offset::B, 0x198}, {Offset::C, 0x168}, {Offset::Cprime, 0x350}, {Offset::D, 0x1B4}};
+    for (const auto& w : words) {
+        EXPECT_EQ(rds::offsetWord(w.offset), w.word) << static_cast<int>(w.offset);
+        EXPECT_EQ(rds::offsetOfSyndrome(w.word), w.offset) << static_cast<int>(w.offset);
+    }
+}
+
 TEST(CheckwordTest, EveryBurstUpToTenBitsIsDetected)
 {
     // A cyclic code with ten check bits sees every error burst of up to ten
@@ -150,6 +162,30 @@ TEST(BlockSyncTest, ABlockWithAnErrorIsMarkedAndItsWordNotPassedOn)
     EXPECT_TRUE(got[2].valid[0] && got[2].valid[2] && got[2].valid[3]);
     EXPECT_EQ(got[3], sent[3]);
     EXPECT_EQ(s.badBlocks(), 1u);
+}
+
+// Twelve damaged blocks in a row lose the sync, at the last bit of the
+// twelfth; eleven keep it, and the next group comes through.
+TEST(BlockSyncTest, TheTwelfthDamagedBlockInARowLosesTheSync)
+{
+    for (int run : {11, 12}) {
+        std::vector<std::uint8_t> bits = bitsOf(sampleGroups(8));
+        const int first = 8;  // group 2, block A
+        for (int b = first; b < first + run; ++b)
+            bits[static_cast<std::size_t>(b * rds::blockBits + 3)] ^= 1;
+        rds::BlockSync s;
+        const std::size_t end = static_cast<std::size_t>((first + run) * rds::blockBits);
+        std::vector<rds::Group> got = sync({bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(end) - 1}, s);
+        EXPECT_TRUE(s.synced()) << run;
+        s.bit(bits[end - 1]);
+        EXPECT_EQ(s.synced(), run < 12) << run;
+        EXPECT_EQ(s.syncsLost(), run < 12 ? 0u : 1u) << run;
+        if (run < 12) {
+            got = sync({bits.begin() + static_cast<std::ptrdiff_t>(end), bits.begin() + 7 * 104}, s);
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got.back(), sampleGroups(8)[6]);
+        }
+    }
 }
 
 TEST(BlockSyncTest, NoiseLosesTheSyncAndTheSignalFindsItAgain)

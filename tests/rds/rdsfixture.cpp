@@ -39,14 +39,24 @@ std::vector<rds::Group> encode(rds::GroupEncoder& encoder, const rds::RdsState& 
     return groups;
 }
 
+bool take(rds::BlockSync& sync, rds::Receiver& rx, std::uint8_t bit)
+{
+    const std::uint64_t lost = sync.syncsLost();
+    const std::optional<rds::Group> g = sync.bit(bit);
+    if (g)
+        rx.take(*g);
+    if (sync.syncsLost() != lost)
+        rx.lost();
+    return g.has_value();
+}
+
 rds::Receiver receiveBits(const std::vector<rds::Group>& groups)
 {
     rds::BlockSync sync;
     rds::Receiver rx;
     for (const rds::Group& g : groups)
         for (std::uint8_t b : rds::groupToBits(g))
-            if (auto got = sync.bit(b))
-                rx.take(*got);
+            take(sync, rx, b);
     return rx;
 }
 
@@ -70,11 +80,8 @@ rds::Receiver receiveSignal(const std::vector<float>& signal, int rate,
         bits.clear();
         demod.samples(signal.data() + at, std::min<std::size_t>(4096, signal.size() - at), bits);
         for (std::uint8_t b : bits)
-            if (auto got = sync.bit(b)) {
-                rx.take(*got);
-                if (check)
-                    check(rx);
-            }
+            if (take(sync, rx, b) && check)
+                check(rx);
     }
     return rx;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rds/blocksync.h"
 #include "rds/group.h"
 #include "rds/groupencoder.h"
 #include "rds/modulator.h"
@@ -21,6 +22,10 @@ rds::RdsState fullState();
 
 // n groups of the encoder from the state.
 std::vector<rds::Group> encode(rds::GroupEncoder& encoder, const rds::RdsState& s, int n);
+
+// A bit through block sync into the receiver, as the receiver view takes
+// it (a lost sync is a lost signal); true when it completed a group.
+bool take(rds::BlockSync& sync, rds::Receiver& rx, std::uint8_t bit);
 
 // Groups through their bits, block sync and the receiver.
 rds::Receiver receiveBits(const std::vector<rds::Group>& groups);

@@ -2,6 +2,7 @@
 // groups, their bits, block sync and the receiver, back as a radio shows it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "rds/receivertext.h"
@@ -21,6 +22,27 @@ struct FieldCase {
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+// The clock at the start of its next minute.
+// 0.1 s before the clock's next minute: the next group's turn for the 4A.
+void toMinuteEnd(rds::RdsClock& c)
+{
+    c.second = 59;
+    c.nanosecond = 900'000'000;
+}
+
+void nextMinute(rds::RdsClock& c)
+{
+    namespace chr = std::chrono;
+    const chr::sys_days day{chr::year{c.year} / chr::month{static_cast<unsigned>(c.month)} /
+                            chr::day{static_cast<unsigned>(c.day)}};
+    const chr::sys_time<chr::minutes> next = day + chr::hours{c.hour} + chr::minutes{c.minute + 1};
+    const chr::sys_days nextDay = chr::floor<chr::days>(next);
+    const chr::year_month_day date{nextDay};
+    const chr::hh_mm_ss<chr::minutes> time{next - nextDay};
+    c = {int(date.year()), static_cast<int>(unsigned(date.month())), static_cast<int>(unsigned(date.day())),
+         static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()), 0};
+}
 
 rds::ClockTime clockTime(int y, int mo, int d, int h, int mi, int offset, int uh, int um)
 {
@@ -92,18 +114,18 @@ const FieldCase fieldCases[] = {
     {"25 AFs", [](RdsState& s) { s.afCodes.assign(25, 50); },
      [](const ReceiverView& v) { EXPECT_EQ(v.af, std::vector<rds::AfFrequency>(25, {false, 50})); }},
     {"clock UTC+1 across the year's end", [](RdsState&) {},
-     [](const ReceiverView& v) { EXPECT_EQ(v.clock, clockTime(1999, 12, 31, 23, 59, 2, 22, 59)); }},
+     [](const ReceiverView& v) { EXPECT_EQ(v.clock, clockTime(2000, 1, 1, 0, 0, 2, 23, 0)); }},
     {"clock UTC-4:30 on a leap day",
      [](RdsState& s) {
          s.clock = {2024, 2, 29, 21, 45, 30};
          s.localOffset = -9;
      },
-     [](const ReceiverView& v) { EXPECT_EQ(v.clock, clockTime(2024, 2, 29, 21, 46, -9, 2, 16)); }},
+     [](const ReceiverView& v) { EXPECT_EQ(v.clock, clockTime(2024, 2, 29, 21, 47, -9, 2, 17)); }},
     {"clock UTC", [](RdsState& s) {
          s.clock = {2000, 1, 1, 0, 0, 30};
          s.localOffset = 0;
      },
-     [](const ReceiverView& v) { EXPECT_EQ(v.clock, clockTime(2000, 1, 1, 0, 1, 0, 0, 1)); }},
+     [](const ReceiverView& v) { EXPECT_EQ(v.clock, clockTime(2000, 1, 1, 0, 2, 0, 0, 2)); }},
     {"no clock", [](RdsState& s) { s.clockValid = false; },
      [](const ReceiverView& v) { EXPECT_FALSE(v.clock); }},
 };
@@ -114,14 +136,17 @@ TEST_P(RoundTripTest, TheReceiverShowsWhatTheCoderSends)
 {
     RdsState s = fullState();
     GetParam().set(s);
-    // A few groups on the state as set, then the clock stands 0.1 s before
-    // its next minute (the 4A's turn), and 200 groups more (about 18 s).
+    // Five groups on the state as set, then twice the clock stands 0.1 s
+    // before its next minute (the 4A's turn) and 100 groups follow: a
+    // clock time is shown when the next one confirms it.
     rds::GroupEncoder e;
     std::vector<rds::Group> groups = encode(e, s, 5);
-    s.clock.second = 59;
-    s.clock.nanosecond = 900'000'000;
-    const std::vector<rds::Group> more = encode(e, s, 200);
-    groups.insert(groups.end(), more.begin(), more.end());
+    for (int minute = 0; minute < 2; ++minute) {
+        toMinuteEnd(s.clock);
+        const std::vector<rds::Group> more = encode(e, s, 100);
+        groups.insert(groups.end(), more.begin(), more.end());
+        nextMinute(s.clock);
+    }
     const rds::Receiver rx = receiveBits(groups);
     GetParam().expect(rx.view());
     EXPECT_EQ(rx.counts().groups, groups.size());
@@ -158,9 +183,13 @@ TEST(ReceiverTextTest, ShowsEveryFieldOnItsLine)
     s.afCodes = {1, 250, 16};
     rds::GroupEncoder e;
     std::vector<rds::Group> groups = encode(e, s, 3);
-    s.clock = {1999, 12, 31, 23, 58, 59, 900'000'000};
-    const std::vector<rds::Group> more = encode(e, s, 60);
-    groups.insert(groups.end(), more.begin(), more.end());
+    s.clock = {1999, 12, 31, 23, 58, 0};
+    for (int minute = 0; minute < 2; ++minute) {
+        toMinuteEnd(s.clock);
+        const std::vector<rds::Group> more = encode(e, s, 30);
+        groups.insert(groups.end(), more.begin(), more.end());
+        nextMinute(s.clock);
+    }
     const rds::Receiver rx = receiveBits(groups);
     const std::vector<std::string> lines = rds::receiverLines(rx.view(), rx.counts());
     EXPECT_EQ(lines, (std::vector<std::string>{
@@ -171,8 +200,9 @@ TEST(ReceiverTextTest, ShowsEveryFieldOnItsLine)
                          "TP on  TA off  music",
                          "DI    stereo",
                          "AF    87.6 MHz, 531 kHz",
-                         "CT    1999-12-31 23:59 (UTC+1:00)",
-                         "Groups 63  0A 42  2A 20  4A 1  incomplete 0",
+                         "CT    2000-01-01 00:00 (UTC+1:00)",
+                         "Groups 63  0A 42  2A 19  4A 2  incomplete 0",
+                         "RDS   block errors 0.0 % of the last 100, 0.0 % of 252",
                      }));
     EXPECT_EQ(rds::receiverChanges(ReceiverView{}, rx.view()).front(), "PI D3C1");
 }

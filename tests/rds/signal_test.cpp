@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
 #include "rds/demodulator.h"
 #include "rds/groupbits.h"
 #include "rds/sampleformat.h"
+#include "tests/rds/channel.h"
 #include "tests/rds/rdsfixture.h"
 
 namespace {
@@ -201,6 +203,94 @@ TEST(SignalTest, TestPatternsReplaceTheData)
     }
 }
 
+// A recording's own clock and carrier: the bit clock and the carrier are
+// followed, at the rates SDR recordings come in.
+struct TrackingCase {
+    int rate;
+    double offsetHz;
+    double ppm;
+};
+
+void PrintTo(const TrackingCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.offsetHz << " Hz off, " << c.ppm << " ppm";
+}
+
+class SignalTrackingTest : public ::testing::TestWithParam<TrackingCase> {};
+
+TEST_P(SignalTrackingTest, AtLeastNineGroupsInTenComeThrough)
+{
+    const std::vector<rds::Group> groups = someGroups(60);
+    ChannelSettings c;
+    c.rate = GetParam().rate;
+    c.carrierOffsetHz = GetParam().offsetHz;
+    c.clockPpm = GetParam().ppm;
+    const rds::Receiver rx = receiveSignal(channelSignal(groups, c), c.rate);
+    EXPECT_GE(rx.counts().groups - rx.counts().incomplete, 54u);
+    expectFullStateShown(rx.view());
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, SignalTrackingTest,
+                         ::testing::Values(TrackingCase{228000, 0, 200}, TrackingCase{228000, 0, -200},
+                                           TrackingCase{228000, 50, 0}, TrackingCase{228000, -50, 0},
+                                           TrackingCase{228000, 5, 100}, TrackingCase{228000, -50, -200},
+                                           TrackingCase{128000, 20, 150}, TrackingCase{171000, -30, 100},
+                                           TrackingCase{192000, 0, 0}, TrackingCase{240000, 10, -150},
+                                           TrackingCase{250000, -20, 200}, TrackingCase{2400000, 5, 50}));
+
+// The timing and the carrier are found when the signal begins, after
+// silence or noise, not only at the start of the recording.
+TEST(SignalTest, ASignalThatBeginsLaterIsFound)
+{
+    const std::vector<rds::Group> groups = someGroups(40);
+    ChannelSettings c;
+    c.carrierOffsetHz = -30;
+    c.clockPpm = 150;
+    const std::vector<float> signal = channelSignal(groups, c);
+    for (const float level : {0.0f, 0.05f}) {
+        std::vector<float> x(3 * 228000);
+        std::mt19937 rng(9);
+        std::normal_distribution<float> noise(0, level);
+        for (float& v : x)
+            v = level > 0 ? noise(rng) : 0;
+        x.insert(x.end(), signal.begin(), signal.end());
+        const rds::Receiver rx = receiveSignal(x, 228000);
+        EXPECT_GE(rx.counts().groups - rx.counts().incomplete, 34u) << level;  // a few while it is searched for
+        expectFullStateShown(rx.view());
+    }
+}
+
+// Whatever a file holds, the demodulator goes on: a bit a bit's time.
+TEST(SignalTest, GarbageInGivesBitsOnTime)
+{
+    std::vector<float> x(20 * 228000 / 10);
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> any(-2, 2);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = i % 1000 == 7 ? std::numeric_limits<float>::quiet_NaN()
+             : i % 1000 == 9 ? std::numeric_limits<float>::infinity()
+             : i % 5000 == 11 ? 3e38f
+             : i < 228000 ? 0 : any(rng);
+    rds::Demodulator d(228000);
+    std::vector<std::uint8_t> bits;
+    d.samples(x.data(), x.size(), bits);
+    // Less the few the matched filter holds back at the end.
+    const double expected = static_cast<double>(x.size()) / 192;
+    EXPECT_GT(static_cast<double>(bits.size()), expected - 8);
+    EXPECT_LT(static_cast<double>(bits.size()), expected + 4);
+}
+
+TEST(SignalTest, TheDemodulatorTakesRatesFrom128kHzTo2400kHzInWhole100Hz)
+{
+    const struct {
+        int rate;
+        bool taken;
+    } cases[] = {{127900, false}, {128000, true}, {171000, true}, {176400, true}, {192000, true}, {228000, true},
+                 {250000, true}, {2400000, true}, {2400100, false}, {192050, false}, {44100, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rds::Demodulator::rateProblem(c.rate).empty(), c.taken) << c.rate;
+}
+
 TEST(SampleFormatTest, WavHeadersAndSamples)
 {
     rds::SampleFormat f;
@@ -228,6 +318,145 @@ TEST(SampleFormatTest, WavHeadersAndSamples)
     rds::encodeSamples({1.0f}, f, bytes);
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x00, 0x00, 0x80, 0x3F}));
     EXPECT_FALSE(rds::parseSampleKind("mp3", f));
+}
+
+// WAV files as recorders write them, read back: a few chunks built here.
+std::vector<std::uint8_t> le(std::uint32_t v, int bytes)
+{
+    std::vector<std::uint8_t> b;
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return b;
+}
+
+std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::uint8_t> chunk(const char* id, const std::vector<std::uint8_t>& body, std::uint32_t size = ~0u)
+{
+    std::vector<std::uint8_t> c(id, id + 4);
+    c = c + le(size == ~0u ? static_cast<std::uint32_t>(body.size()) : size, 4) + body;
+    if (body.size() % 2 && size == ~0u)
+        c.push_back(0);
+    return c;
+}
+
+// A "fmt " chunk; sub >= 0: WAVE_FORMAT_EXTENSIBLE with that sub-format code.
+std::vector<std::uint8_t> format(int code, int channels, int rate, int bits, int sub = -1)
+{
+    const int block = channels * bits / 8;
+    std::vector<std::uint8_t> f = le(sub >= 0 ? 0xFFFE : static_cast<std::uint32_t>(code), 2) + le(channels, 2) +
+                                  le(rate, 4) + le(rate * block, 4) + le(block, 2) + le(bits, 2);
+    if (sub >= 0) {
+        const std::vector<std::uint8_t> guid = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        f = f + le(22, 2) + le(bits, 2) + le(4, 4) + le(static_cast<std::uint32_t>(sub), 2) + guid;
+    }
+    return chunk("fmt ", f);
+}
+
+std::vector<std::uint8_t> riff(const std::vector<std::uint8_t>& chunks)
+{
+    const std::vector<std::uint8_t> head = {'R', 'I', 'F', 'F'};
+    return head + le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + std::vector<std::uint8_t>{'W', 'A', 'V', 'E'} +
+           chunks;
+}
+
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t n)
+{
+    bytes.resize(n);
+    return bytes;
+}
+
+// The sub-format GUID's last byte changed.
+std::vector<std::uint8_t> foreignGuid(std::vector<std::uint8_t> wav)
+{
+    wav[12 + 8 + 39] ^= 0xFF;
+    return wav;
+}
+
+struct WavCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    rds::WavRead result;
+    int rate;
+    bool floatSamples;
+    std::size_t dataAt;
+    std::uint64_t dataBytes;
+    const char* error;
+};
+
+void PrintTo(const WavCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::uint8_t> data8 = chunk("data", std::vector<std::uint8_t>(8, 0));
+constexpr std::uint64_t unknown = rds::WavInput::unknownLength;
+constexpr rds::WavRead ok = rds::WavRead::ok, refused = rds::WavRead::refused, more = rds::WavRead::needMore;
+
+const WavCase wavCases[] = {
+    {"16-bit PCM", riff(format(1, 1, 228000, 16) + data8), ok, 228000, false, 44, 8, ""},
+    {"float", riff(format(3, 1, 192000, 32) + data8), ok, 192000, true, 44, 8, ""},
+    {"EXTENSIBLE, PCM", riff(format(0, 1, 250000, 16, 1) + data8), ok, 250000, false, 68, 8, ""},
+    {"EXTENSIBLE, float", riff(format(0, 1, 171000, 32, 3) + data8), ok, 171000, true, 68, 8, ""},
+    {"a chunk of odd size before the format, one after",
+     riff(chunk("LIST", {1, 2, 3}) + format(1, 1, 240000, 16) + chunk("fact", le(4, 4)) + data8), ok, 240000, false,
+     68, 8, ""},
+    {"a stream's header: up to the end", riff(format(1, 1, 228000, 16) + chunk("data", {}, 0xFFFFFFFFu - 36)), ok,
+     228000, false, 44, unknown, ""},
+    {"no data size: up to the end", riff(format(3, 1, 228000, 32) + chunk("data", {}, 0)), ok, 228000, true, 44,
+     unknown, ""},
+    {"EXTENSIBLE of ADPCM", riff(format(0, 1, 228000, 16, 2) + data8), refused, 0, false, 0, 0,
+     "only mono 16-bit PCM or 32-bit float WAV files"},
+    {"EXTENSIBLE of a GUID of someone's own", foreignGuid(riff(format(0, 1, 228000, 16, 1) + data8)), refused, 0,
+     false, 0, 0, "a WAVE_FORMAT_EXTENSIBLE file of an unknown sub-format"},
+    {"stereo", riff(format(1, 2, 228000, 16) + data8), refused, 0, false, 0, 0,
+     "only mono 16-bit PCM or 32-bit float WAV files"},
+    {"24-bit", riff(format(1, 1, 228000, 24) + data8), refused, 0, false, 0, 0,
+     "only mono 16-bit PCM or 32-bit float WAV files"},
+    {"data before the format", riff(data8 + format(1, 1, 228000, 16)), refused, 0, false, 0, 0,
+     "WAV data before its format"},
+    {"a format chunk too short", riff(chunk("fmt ", le(1, 2) + le(1, 2) + le(228000, 4)) + data8), refused, 0, false,
+     0, 0, "a WAV format chunk too short"},
+    {"not RIFF", std::vector<std::uint8_t>{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, refused, 0, false, 0,
+     0, "not a WAV file"},
+    {"the header cut short", cut(riff(format(1, 1, 228000, 16)), 30), more, 0, false, 0, 0, ""},
+    {"no data chunk yet", riff(format(1, 1, 228000, 16)), more, 0, false, 0, 0, ""},
+};
+
+class WavInputTest : public ::testing::TestWithParam<WavCase> {};
+
+TEST_P(WavInputTest, ReadsTheHeader)
+{
+    const WavCase& c = GetParam();
+    rds::WavInput w;
+    std::string error;
+    ASSERT_EQ(rds::readWavHeader(c.bytes.data(), c.bytes.size(), w, error), c.result);
+    EXPECT_EQ(error, c.error);
+    if (c.result != ok)
+        return;
+    EXPECT_EQ(w.rate, c.rate);
+    EXPECT_EQ(w.floatSamples, c.floatSamples);
+    EXPECT_EQ(w.dataAt, c.dataAt);
+    EXPECT_EQ(w.dataBytes, c.dataBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WavInputTest, ::testing::ValuesIn(wavCases));
+
+TEST(WavInputTest, SamplesComeBackAsTheyWentOut)
+{
+    const std::vector<float> x = {1.0f, -1.0f, 0.5f, -0.25f, 0.0f};
+    for (const char* kind : {"wav16", "wavfloat"}) {
+        rds::SampleFormat f;
+        ASSERT_TRUE(rds::parseSampleKind(kind, f));
+        std::vector<std::uint8_t> bytes;
+        rds::encodeSamples(x, f, bytes);
+        std::vector<float> back(x.size());
+        rds::decodeSamples(bytes.data(), x.size(), f.floatSamples, back.data());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            EXPECT_NEAR(back[i], x[i], f.floatSamples ? 0 : 0.5 / 32767) << kind << " " << i;
+    }
 }
 
 }  // namespace

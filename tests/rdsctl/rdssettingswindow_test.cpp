@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rdsctl/aflistdata.h"
+#include "link/aflistdata.h"
 #include "rdsctl/aflistview.h"
 #include "rdsctl/commands.h"
 #include "tests/rdsctl/rdsctlfixture.h"

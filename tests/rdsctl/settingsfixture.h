@@ -12,7 +12,7 @@
 #include "link/commnotice.h"
 #include "rdsctl/afcodeinputline.h"
 #include "rdsctl/afeditwindow.h"
-#include "rdsctl/aflistdata.h"
+#include "link/aflistdata.h"
 #include "rdsctl/aflistview.h"
 #include "rdsctl/rdssettingswindow.h"
 #include "rdsctl/ltdinputline.h"

@@ -13,13 +13,17 @@
 // Job control: the terminal's suspend key (Ctrl-Z) and SIGTSTP give the
 // terminal back as at exit and stop the process; SIGCONT takes it again and
 // the next flush redraws it whole, at its new size. One instance at a time.
+//
+// The pieces: TTerminalScreen (the output), TTerminalInput (the input),
+// TTerminalGiveBack (the terminal handed back on a crash or exit()),
+// TTerminalJobControl (the suspend key, SIGTSTP and SIGCONT). This class
+// takes the terminal, sleeps between passes of the event loop, and gives the
+// terminal back and takes it again around a suspend.
 #pragma once
 #include <csignal>
 #include <cstdint>
-#include <deque>
-#include <unordered_map>
-#include <vector>
-#include "tv/backends/terminalkeys.h"
+#include "tv/backends/terminalinput.h"
+#include "tv/backends/terminalscreen.h"
 #include "tv/tbackend.h"
 
 class TTerminalBackend : public TBackend {
@@ -37,12 +41,12 @@ public:
     // since the last flush) goes out at most every minFlushGapMs, at the
     // first pass after the gap; wait() wakes for a refresh so held at the
     // latest half a gap later.
-    static constexpr std::int64_t minFlushGapMs = 200;
+    static constexpr std::int64_t minFlushGapMs = TTerminalScreen::minFlushGapMs;
     void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn) override;
     // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
     // while a button is held. Asks curses only while input may be pending.
     bool getEvent(TEvent& event) override;
-    // ppoll on the terminal and wait.fd; the termination signals, SIGWINCH,
+    // ppoll on the terminal and wait's descriptors; the termination signals, SIGWINCH,
     // SIGTSTP and SIGCONT are let in only while it sleeps. A stop is carried
     // out here: wait returns once the process has been continued.
     void wait(const TIdleWait& wait, int maxMs) override;
@@ -50,36 +54,14 @@ public:
     void resume() override;
 
 private:
-    void setUpKeys();
-    void setUpColours();
-    void readInput();
-    void decode(int rc, char32_t ch, ushort extraState = 0);
-    void decodeEscape();
-    void pushKey(TTermKey key, ushort extraState = 0);
+    void giveBack();            // the terminal as found, our modes off
     void retake();              // our modes, mouse and a full repaint, after someone else had the terminal
     void followTerminalSize();  // tells curses a size it missed
+    std::int64_t wakeInNs(const TIdleWait& wait, int maxMs) const;
+    void letPendingSignalsIn();
 
-    std::deque<TEvent> queue_;
-    std::unordered_map<int, TTermKey> keyMap_;  // curses key code -> BIOS key
-    TSgrMouse mouse_;
-
-    bool utf8_ = false;
-    std::uint32_t cellAttrs_[256] = {};  // PC attribute -> curses attributes
-    short cellPairs_[256] = {};          // PC attribute -> colour pair
-
-    // What the terminal shows, by frame cell: ch | attr << 8; ~0 for unknown.
-    std::vector<std::uint32_t> shadow_;
-    TPoint shadowSize_;
-    bool repaintAll_ = false;
-    // curses may hold input that ppoll cannot see (the rest of a burst it
-    // read, e.g. the 'x' of Alt-x): read until it says ERR, and after that
-    // only when ppoll found the terminal readable or a signal came.
-    bool inputPending_ = true;
-    bool answering_ = true;        // an event was taken since the last flush
-    bool held_ = false;            // a frame was drawn but not yet sent
-    std::int64_t lastFlushMs_ = 0;
-    TPoint lastCursor_{-1, -1};
-    int cursorShown_ = -1;
+    TTerminalScreen screen_;
+    TTerminalInput input_;
 
     sigset_t blockedMask_;  // the mask before we blocked SIGWINCH and friends
     sigset_t waitMask_;     // the mask ppoll sleeps with

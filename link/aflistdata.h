@@ -8,7 +8,7 @@
 #include "link/replyitems.h"
 
 struct AfListData {
-    static constexpr std::uint16_t capacity = 1024;
+    static constexpr std::uint16_t capacity = AfListReply::capacity;
     std::uint16_t count;              // 0..capacity
     std::uint8_t codes[capacity];     // in list order; only the first count mean anything
 };

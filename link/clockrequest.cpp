@@ -1,4 +1,4 @@
-#include "views/clockrequest.h"
+#include "link/clockrequest.h"
 
 #include "link/framechannel.h"
 #include "link/itemcodes.h"

@@ -1,4 +1,4 @@
-#include "rdsctl/psnamerequests.h"
+#include "link/psnamerequests.h"
 
 #include <algorithm>
 #include <cstring>

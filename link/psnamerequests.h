@@ -1,4 +1,4 @@
-// The PS names window's two requests, both item 0 with sub-code 11 (the PS
+// The two requests of the PS names, both item 0 with sub-code 11 (the PS
 // name list):
 //   PsGroupsRequest: a list length of 0, then the number of RDS groups per
 //     change of the PS name: 00 00 00 0B 00 00, count (8 bytes).

@@ -1,4 +1,4 @@
-#include "rdsctl/textrequest.h"
+#include "link/textrequest.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // Payload: 00 01, the count as a word, then count codes in list order; the
 // frame's payload length is count + 4.
 //
-// The window stores the list in `data` and queues the request; transmit()
+// The sender stores the list in `data` and queues the request; transmit()
 // copies it when the frame begins and writes the frame from the copy, so a
 // list stored again while the frame is on the wire (the task yields at every
 // byte) never tears it: the frame goes out whole with the list it began
@@ -12,7 +12,7 @@
 // A count above 1024 is sent as 1024.
 #pragma once
 #include "link/txrequest.h"
-#include "rdsctl/aflistdata.h"
+#include "link/aflistdata.h"
 
 class AfListRequest : public TxRequest {
 public:

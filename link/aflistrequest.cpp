@@ -1,4 +1,4 @@
-#include "rdsctl/aflistrequest.h"
+#include "link/aflistrequest.h"
 
 #include <algorithm>
 #include <cstring>
