@@ -268,12 +268,12 @@ TEST_F(TransmissionTest, ACoderThatMayHaveRestartedGetsTheListAgainOnce)
             r.word(0).word(3).word(0).word(0).word(static_cast<std::uint16_t>(reboots >> 16))
                 .word(static_cast<std::uint16_t>(reboots)).bytes({1, 0, 0, 0, 0, 0, 0, 0}).block();
         })};
-        ASSERT_TRUE(runPolls(3));
+        return runPolls(3);
     };
-    status(7);
-    status(7);
+    ASSERT_TRUE(status(7));
+    ASSERT_TRUE(status(7));
     EXPECT_EQ(commands().size(), 2u) << "the first count, and the same count again";
-    status(8);
+    ASSERT_TRUE(status(8));
     ASSERT_TRUE(runUntilCommands(3));
     ASSERT_TRUE(runPolls(2));
     ASSERT_EQ(commands().size(), 3u);
