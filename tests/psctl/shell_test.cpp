@@ -70,9 +70,7 @@ const std::vector<HintCase> ownHints = {
 
 TEST_F(ShellTest, TheStatusLineGivesTheHintOfWhatTheOperatorHasBeforeHim)
 {
-    std::vector<HintCase> cases = sharedMenuHints;
-    cases.insert(cases.end(), ownHints.begin(), ownHints.end());
-    for (const HintCase& c : cases) {
+    for (const HintCase& c : withSharedMenu(ownHints)) {
         SCOPED_TRACE(c.how);
         app.reset();
         start();

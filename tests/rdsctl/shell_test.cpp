@@ -105,6 +105,19 @@ protected:
         TScreen::flush();
         return be->line(y);
     }
+    // Runs the program until the queued input is handled, then quits; the
+    // status line as it was then.
+    std::string statusOnceHandled()
+    {
+        std::string status;
+        be->onDrained = [&](TMemoryBackend& m) {
+            status = rtrim(line(24));
+            m.onDrained = nullptr;
+            m.pushKey(kbAltX);
+        };
+        app->run();
+        return status;
+    }
 
     // No coder on the line; every read of the clock moves it on, so the
     // task's waits run into their time-outs without real time passing.
@@ -142,9 +155,7 @@ const std::vector<HintCase> ownHints = {
 
 TEST_F(ShellTest, TheStatusLineGivesTheHintOfWhatTheOperatorHasBeforeHim)
 {
-    std::vector<HintCase> cases = sharedMenuHints;
-    cases.insert(cases.end(), ownHints.begin(), ownHints.end());
-    for (const HintCase& c : cases) {
+    for (const HintCase& c : withSharedMenu(ownHints)) {
         SCOPED_TRACE(c.how);
         app.reset();
         TMemoryBackend::nextSize = {80, 25};
@@ -152,13 +163,7 @@ TEST_F(ShellTest, TheStatusLineGivesTheHintOfWhatTheOperatorHasBeforeHim)
         be = TMemoryBackend::current();
         for (ushort k : c.keys)
             be->pushKey(k);
-        std::string status;
-        be->onDrained = [&](TMemoryBackend& m) {
-            status = rtrim(line(24));
-            m.onDrained = nullptr;
-            m.pushKey(kbAltX);
-        };
-        app->run();
+        const std::string status = statusOnceHandled();
         EXPECT_TRUE(hintThenSilence(status, std::string(" Alt-X Exit \xB3 ") + c.hint)) << status;
     }
 }
@@ -360,14 +365,7 @@ TEST_F(ShellTest, ACharacterTheCodePageLacksIsToldNotDroppedWithoutAWord)
     typed.message.command = cmCharNotInCodePage;
     typed.message.infoLong = 0x20AC;   // what the terminal backend makes of a typed euro sign
     be->pushEvent(typed);
-    std::string status;
-    be->onDrained = [&](TMemoryBackend& m) {
-        status = rtrim(line(24));
-        m.onDrained = nullptr;
-        m.pushKey(kbAltX);
-    };
-    app->run();
-    EXPECT_EQ(status, " Alt-X Exit \xB3 The euro sign (U+20AC) is not in code page 437");
+    EXPECT_EQ(statusOnceHandled(), " Alt-X Exit \xB3 The euro sign (U+20AC) is not in code page 437");
 }
 
 }  // namespace

@@ -20,3 +20,11 @@ inline const std::vector<HintCase> sharedMenuHints = {
     {"the Windows menu open", {kbF10, kbRight, kbRight, kbEnter}, "Change size or position of the active window"},
     {"the Windows menu's second item", {kbF10, kbRight, kbRight, kbEnter, kbDown}, "Make the next window active"},
 };
+
+// The shared cases, then a program's own.
+inline std::vector<HintCase> withSharedMenu(const std::vector<HintCase>& own)
+{
+    std::vector<HintCase> all = sharedMenuHints;
+    all.insert(all.end(), own.begin(), own.end());
+    return all;
+}
