@@ -1,26 +1,24 @@
 // aflistbench: the RDS settings window with 1024 AF codes, on the in-memory
-// backend, while the coder keeps reporting the list. Prints, per operation,
-// the mean time and whether the lists were painted anew:
+// backend, while the coder keeps reporting the list. One Google Benchmark a
+// operation; the counter lists_painted says whether it paints a list anew:
 //
-//   report, same list    the coder reports the 1024 codes it reported before
-//   report, one changed  the same with one code changed (both lists repaint)
-//   scroll               Down in the operator's list (focus, bar, editor offer)
-//   page                 PgDn, a column further
-//   delete + insert      one code out of the full list and back in, as the
+//   ReportSameList       the coder reports the 1024 codes it reported before
+//   ReportOneChanged     the same with one code changed (both lists repaint)
+//   Scroll               Down in the operator's list (focus, bar, editor offer)
+//   Page                 PgDn, a column further
+//   DeleteAndInsert      one code out of the full list and back in, as the
 //                        editor forwards them
-//   redraw window        the whole dialog with its editor drawn
-//   list redraw + flush  the operator's list painted and the frame flushed
+//   RedrawWindow         the whole dialog with its editor drawn
+//   ListRedrawAndFlush   the operator's list painted and the frame flushed
 //
 // The coder needs about 1.07 s of line time for a 1024-code report at 9600
-// baud, so a report a second is the most it can send. Usage: aflistbench
-// [--iterations N]
-#include <time.h>
+// baud, so a report a second is the most it can send. Takes Google
+// Benchmark's options (--benchmark_filter=Report, --benchmark_repetitions=5,
+// --benchmark_format=json, ...).
+#include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -38,13 +36,6 @@
 #include "tv/tscreen.h"
 
 namespace {
-
-std::int64_t nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 class BenchApp : public TApplication {
 public:
@@ -82,23 +73,81 @@ bool repaints(const std::function<void()>& op)
            TScreen::cell(coderCell.x, coderCell.y)->ch != '#';
 }
 
-void measure(const char* name, int iterations, const std::function<void(int)>& op, const char* painted)
+// The library runs each operation as often as it likes: each leaves the
+// lists much as it found them (a code toggled back and forth, scrolling that
+// turns round).
+void reportSameList(benchmark::State& state)
 {
-    const std::int64_t start = nowNs();
-    for (int i = 0; i < iterations; ++i)
-        op(i);
-    const double us = static_cast<double>(nowNs() - start) / iterations / 1000.0;
-    std::printf("%-22s %9.2f us%s%s\n", name, us, painted[0] != '\0' ? "   lists painted: " : "", painted);
+    state.counters["lists_painted"] = repaints(report);
+    for (auto _ : state)
+        report();
+}
+
+void changeOneCode()
+{
+    list.codes[5] ^= 1;
+    report();
+}
+
+void reportOneChanged(benchmark::State& state)
+{
+    state.counters["lists_painted"] = repaints(changeOneCode);
+    for (auto _ : state)
+        changeOneCode();
+}
+
+void scroll(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state)
+        key(i++ % 512 < 256 ? kbDown : kbUp);
+}
+
+void page(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state)
+        key(i++ % 64 < 32 ? kbPgDn : kbPgUp);
+}
+
+void deleteAndInsert(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const std::uint8_t code = win->afList->codes[win->afList->focused];
+        deliverEvent(win->afList, evCommand, cmAfDelete, afCodeInfo(-1, afKeepContext));
+        deliverEvent(win->afList, evCommand, cmAfInsert, afCodeInfo(code, afKeepContext));
+    }
+}
+
+void redrawWindow(benchmark::State& state)
+{
+    for (auto _ : state)
+        win->drawView();
+}
+
+void listRedrawAndFlush(benchmark::State& state)
+{
+    for (auto _ : state) {
+        win->afList->drawView();
+        TScreen::flush();
+    }
 }
 
 }  // namespace
 
+BENCHMARK(reportSameList)->Name("ReportSameList");
+BENCHMARK(reportOneChanged)->Name("ReportOneChanged");
+BENCHMARK(scroll)->Name("Scroll");
+BENCHMARK(page)->Name("Page");
+BENCHMARK(deleteAndInsert)->Name("DeleteAndInsert");
+BENCHMARK(redrawWindow)->Name("RedrawWindow");
+BENCHMARK(listRedrawAndFlush)->Name("ListRedrawAndFlush");
+
 int main(int argc, char** argv)
 {
-    int iterations = 2000;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc)
-            iterations = std::max(1, std::atoi(argv[++i]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
 
     TMemoryBackend::nextSize = {80, 25};
     auto app = std::make_unique<BenchApp>();
@@ -111,29 +160,8 @@ int main(int argc, char** argv)
     win->afList->select();  // the editor is shown, as while the operator works on the list
     TScreen::flush();
 
-    std::printf("aflistbench: 1024 codes in both lists, editor shown, %d iterations each\n", iterations);
-    const bool sameRepaints = repaints(report);
-    measure("report, same list", iterations, [](int) { report(); }, sameRepaints ? "yes" : "no");
-    const bool changedRepaints = repaints([] {
-        list.codes[5] ^= 1;
-        report();
-    });
-    measure("report, one changed", iterations, [](int) {
-        list.codes[5] ^= 1;
-        report();
-    }, changedRepaints ? "yes" : "no");
-    measure("scroll (Down)", iterations, [](int i) { key(i % 512 < 256 ? kbDown : kbUp); }, "");
-    measure("page (PgDn)", iterations, [](int i) { key(i % 64 < 32 ? kbPgDn : kbPgUp); }, "");
-    measure("delete + insert", iterations, [](int) {
-        const std::uint8_t code = win->afList->codes[win->afList->focused];
-        deliverEvent(win->afList, evCommand, cmAfDelete, afCodeInfo(-1, afKeepContext));
-        deliverEvent(win->afList, evCommand, cmAfInsert, afCodeInfo(code, afKeepContext));
-    }, "");
-    measure("redraw window", iterations, [](int) { win->drawView(); }, "");
-    measure("list redraw + flush", iterations, [](int) {
-        win->afList->drawView();
-        TScreen::flush();
-    }, "");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     std::printf("codes still %u, focus %d\n", win->afList->count, win->afList->focused);
     app.reset();
     return 0;

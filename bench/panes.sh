@@ -1,26 +1,27 @@
 # Panes for the benchmarks that watch programs in a terminal: one private
-# tmux server, an 80x25 session a program. Source it, then:
+# tmux server (tests/e2e/tmuxserver.sh), an 80x25 session a program. Source
+# it, then:
 #
-#   panes_begin NAME      # $dir (a fresh work folder) and the server's socket;
+#   panes_begin NAME      # $dir (a fresh work folder) and the server in it;
 #                         # at exit the server, $dir and the PIDs in sims go
 #   start PANE COMMAND... # a session PANE at 80x25 running COMMAND in $dir/PANE
 #   tm ARGS...            # tmux on the private server
 
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/tmuxserver.sh"
+
 panes_begin() {
     dir=$(mktemp -d "${TMPDIR:-/tmp}/rds-$1.XXXXXX")
-    sock="rds-$1-$$"
     sims=()
     trap panes_end EXIT
-    unset TMUX
+    tmux_server_begin "$dir"
 }
 
-tm() { tmux -u -L "$sock" -f /dev/null "$@"; }
+tm() { tmux_server "$@"; }
 
 panes_end() {
     # The simulators we started, however the run ends.
     [ ${#sims[@]} -gt 0 ] && kill "${sims[@]}" 2>/dev/null
-    tm kill-server >/dev/null 2>&1
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
+    tmux_server_stop
     rm -rf "$dir"
 }
 
@@ -29,11 +30,6 @@ start() {
     shift
     printf -v cmd '%q ' "$@"
     mkdir -p "$dir/$name"
-    if ! tm has-session 2>/dev/null; then
-        tm start-server \; set-option -g default-terminal tmux-256color \; \
-            set-option -sg escape-time 10 \; set-option -g status off \; \
-            set-option -g default-shell /bin/bash \; set-option -g remain-on-exit on
-    fi
-    tm new-session -d -s "$name" -x 80 -y 25 "cd $dir/$name && LC_ALL=C.UTF-8 TERM=tmux-256color $cmd"
-    tm resize-window -t "$name" -x 80 -y 25 >/dev/null 2>&1
+    tmux_server_session "$name" tmux-256color "cd $(printf '%q' "$dir/$name") && LC_ALL=C.UTF-8 TERM=tmux-256color $cmd" ||
+        { echo "tmux could not start $name" >&2; exit 1; }
 }

@@ -13,18 +13,14 @@
 // spoilt.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <functional>
 #include <random>
 #include <string>
 
-#include "coder/simline.h"
 #include "link/commnotice.h"
-#include "link/commtask.h"
 #include "link/itemcodes.h"
-#include "link/serialport.h"
 #include "link/txrequest.h"
-#include "pc/platform.h"
-#include "pc/testclock.h"
+#include "tests/coder/simlinefixture.h"
 
 namespace {
 
@@ -69,38 +65,23 @@ std::uint32_t faultsFired(const CoderModel& m)
     return n;
 }
 
-class HostileLine : public ::testing::Test {
+class HostileLine : public SimLineFixture {
 protected:
+    HostileLine() : SimLineFixture(11, record) {}
+
     void SetUp() override
     {
         errorsHeard = cyclesHeard = 0;
-        pc::resetMachine();
-        clock = std::make_unique<pc::TestClock>(5 * secondNs, 0);
-        sim = std::make_unique<SimLine>(CoderVariant::q47, 11);
-        pc::attachLine(1, sim.get());
-        commBroadcast = record;
-        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
-        task = std::make_unique<CommTask>(*port);
-    }
-    void TearDown() override
-    {
-        pc::attachLine(1, nullptr);
-        clock->setStep(1'000'000);
-        task.reset();
-        port.reset();
-        commBroadcast = nullptr;
+        SimLineFixture::SetUp();
     }
 
     // One pass of the UI loop, and the bookkeeping of what the coder took.
-    void pass()
+    ::testing::AssertionResult passCounted()
     {
         const CoderCounters before = sim->model().counters();
         const std::uint32_t faultsBefore = faultsFired(sim->model());
-        task->resume(1);
-        const pc::TIdleWaitInfo w = pc::idleWait();
-        ASSERT_GE(w.deadlineNs, 0);
-        if (w.deadlineNs > clock->now())
-            clock->set(w.deadlineNs);
+        if (::testing::AssertionResult r = pass(); !r)
+            return r;
         const CoderCounters& after = sim->model().counters();
         if (after.commands != before.commands && faultsFired(sim->model()) != faultsBefore)
             ++spoiltAcks;
@@ -108,15 +89,18 @@ protected:
             recovering = false;
             EXPECT_LE(after.polls - pollsAtStop - 1, 1u) << "clean polls before the link was back";
         }
+        return ::testing::AssertionSuccess();
     }
-    void runFor(std::int64_t ns, const std::function<void()>& each = {})
+    ::testing::AssertionResult runFor(std::int64_t ns, const std::function<void()>& each = {})
     {
         const std::int64_t end = clock->now() + ns;
-        while (clock->now() < end && !HasFatalFailure()) {
-            pass();
+        while (clock->now() < end) {
+            if (::testing::AssertionResult r = passCounted(); !r)
+                return r;
             if (each)
                 each();
         }
+        return ::testing::AssertionSuccess();
     }
     void setFaults(double rate)
     {
@@ -124,10 +108,6 @@ protected:
             sim->model().faults().setRate(static_cast<Fault>(f), rate);
     }
 
-    std::unique_ptr<pc::TestClock> clock;
-    std::unique_ptr<SimLine> sim;
-    std::unique_ptr<SerialPort> port;
-    std::unique_ptr<CommTask> task;
     unsigned spoiltAcks = 0;
     bool recovering = false;
     std::uint32_t pollsAtStop = 0;
@@ -138,9 +118,9 @@ TEST_F(HostileLine, EveryFaultAtRandomForAnHour)
     std::mt19937 rng(2024);
     CountedRequest pi(item::pi, 0);
     CountedRequest ltd(item::localTimeDiff, 0);
-    runFor(2 * secondNs);
+    ASSERT_TRUE(runFor(2 * secondNs));
     const int rounds = 60;  // an hour on the line
-    for (int round = 0; round < rounds && !HasFatalFailure(); ++round) {
+    for (int round = 0; round < rounds; ++round) {
         // Faults, and requests queued at random moments meanwhile.
         setFaults(0.05);
         // The moments are drawn in line time, not per pass: how often the
@@ -148,20 +128,20 @@ TEST_F(HostileLine, EveryFaultAtRandomForAnHour)
         std::uint16_t value = static_cast<std::uint16_t>(0x1000 + round * 16);
         std::uniform_int_distribution<std::int64_t> gap(secondNs / 2, 8 * secondNs);
         std::int64_t queueAt = clock->now() + gap(rng);
-        runFor(50 * secondNs, [&] {
+        ASSERT_TRUE(runFor(50 * secondNs, [&] {
             if (clock->now() >= queueAt) {
                 CountedRequest& r = rng() % 2 ? pi : ltd;
                 r.value = ++value;
                 task->queueRequest(&r);
                 queueAt = clock->now() + gap(rng);
             }
-        });
+        }));
         // Quiet: back within one cycle, every request through with its
         // newest value, and no error.
         setFaults(0);
         recovering = true;
         pollsAtStop = sim->model().counters().polls;
-        runFor(5 * secondNs);
+        ASSERT_TRUE(runFor(5 * secondNs));
         EXPECT_FALSE(recovering) << "round " << round << ": no completed cycle after the faults stopped";
         EXPECT_EQ(task->queueHead(), nullptr) << "round " << round;
         EXPECT_EQ(sim->model().state().pi, pi.value) << "round " << round;
@@ -169,7 +149,7 @@ TEST_F(HostileLine, EveryFaultAtRandomForAnHour)
         const std::uint32_t commands = sim->model().counters().commands;
         pi.value = static_cast<std::uint16_t>(pi.value + 1);
         task->queueRequest(&pi);
-        runFor(5 * secondNs);
+        ASSERT_TRUE(runFor(5 * secondNs));
         EXPECT_EQ(errorsHeard, errors) << "round " << round << ": an error with no fault";
         EXPECT_EQ(sim->model().counters().commands, commands + 1) << "round " << round;
         EXPECT_EQ(sim->model().state().pi, pi.value) << "round " << round;

@@ -1,8 +1,6 @@
-// The simulated coder on the PC's line (SimLine) against the real serial
-// driver and communication task, on pc's test clock: no real time passes.
-// Between two resumes of the task the clock jumps to the line's next event
-// (pc::idleWait), exactly as the UI's loop sleeps until then; so the link's
-// timing is the line's own, character for character.
+// The simulated coder on the PC's line (SimLine): driven by hand, and against
+// the real serial driver and communication task on pc's test clock
+// (simlinefixture.h), where no real time passes.
 #include "coder/simline.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +12,11 @@
 #include <vector>
 
 #include "link/commnotice.h"
-#include "link/commtask.h"
 #include "link/itemcodes.h"
-#include "link/serialport.h"
 #include "link/txrequest.h"
 #include "pc/platform.h"
-#include "pc/testclock.h"
 #include "tests/coder/pcside.h"
+#include "tests/coder/simlinefixture.h"
 
 namespace {
 
@@ -157,60 +153,37 @@ void record(std::uint16_t command, void* info)
     heard.push_back(h);
 }
 
-class SimLineLink : public ::testing::Test {
+class SimLineLink : public SimLineFixture {
 protected:
-    // The transmit queue's depth for this fixture's line.
-    virtual unsigned depth() const { return SimLine::defaultTxQueueDepth; }
+    SimLineLink() : SimLineFixture(7, record) {}
 
     void SetUp() override
     {
         heard.clear();
         passes = 0;
-        pc::resetMachine();
-        clock = std::make_unique<pc::TestClock>(5'000'000'000, 0);  // time moves only by the line's events
-        sim = std::make_unique<SimLine>(CoderVariant::q47, 7, depth());
+        SimLineFixture::SetUp();
         line = sim.get();
-        pc::attachLine(1, sim.get());
-        commBroadcast = record;
-        port = std::make_unique<SerialPort>(1, 9600, SerialPort::parityEven, SerialPort::noHandshake);
-        task = std::make_unique<CommTask>(*port);
     }
     void TearDown() override
     {
-        // The cable pulled and the clock running by itself: the task's last
-        // wait runs into its time-out and it parks.
-        pc::attachLine(1, nullptr);
-        clock->setStep(1'000'000);
-        task.reset();
-        port.reset();
-        pc::attachLine(1, nullptr);
-        commBroadcast = nullptr;
+        SimLineFixture::TearDown();
         line = nullptr;
     }
 
-    // One pass of the UI loop: the task's slice, then sleep until the
-    // line's next event.
-    void pass()
-    {
-        ++passes;
-        task->resume(1);
-        const pc::TIdleWaitInfo w = pc::idleWait();
-        ASSERT_GE(w.deadlineNs, 0) << "the line names no next event: the loop would sleep for ever";
-        if (w.deadlineNs > clock->now())
-            clock->set(w.deadlineNs);
-    }
     // Runs passes until done() or a bound of simulated time.
-    bool runUntil(const std::function<bool()>& done, std::int64_t limitNs = 60'000'000'000)
+    ::testing::AssertionResult runUntil(const std::function<bool()>& done, std::int64_t limitNs = 60'000'000'000)
     {
         const std::int64_t end = clock->now() + limitNs;
         for (int i = 0; i < 2'000'000 && clock->now() < end; ++i) {
             if (done())
-                return true;
-            pass();
-            if (HasFatalFailure())
-                return false;
+                return ::testing::AssertionSuccess();
+            ++passes;
+            if (::testing::AssertionResult r = pass(); !r)
+                return r;
         }
-        return done();
+        if (done())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not done after " << passes << " passes";
     }
     std::size_t count(std::uint16_t command, std::size_t from = 0) const
     {
@@ -237,10 +210,6 @@ protected:
     }
 
     std::size_t passes = 0;  // the loop's wake-ups
-    std::unique_ptr<pc::TestClock> clock;
-    std::unique_ptr<SimLine> sim;
-    std::unique_ptr<SerialPort> port;
-    std::unique_ptr<CommTask> task;
 };
 
 TEST_F(SimLineLink, PollsFollowEachOtherAtTheLinesRate)

@@ -9,11 +9,12 @@
 #   e2e_send M-x; e2e_wait_exit 0       # ends with this status
 #
 # Every function that checks something ends the test (exit 1) with the screen
-# dumped when the check fails. The tmux server and the scratch directory go
-# away when the script exits, however it exits (the library owns the EXIT
-# trap: a script with cleanup of its own calls e2e_cleanup from its trap);
-# only this script's own server is ever killed. Check results with the
-# functions directly, not inside $(...): a failure there ends only the subshell.
+# dumped when the check fails. The tmux server (tmuxserver.sh, its socket in
+# the scratch directory E2E_DIR) and the scratch directory go away when the
+# script exits, however it exits (the library owns the EXIT trap: a script
+# with cleanup of its own calls e2e_cleanup from its trap); only this script's
+# own server is ever killed. Check results with the functions directly, not
+# inside $(...): a failure there ends only the subshell.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-5}
 E2E_TERM=${E2E_TERM:-tmux-256color}   # TERM inside the pane
@@ -23,19 +24,17 @@ if ! command -v tmux >/dev/null 2>&1; then
     echo "SKIP: tmux is not installed" >&2
     exit 77
 fi
-unset TMUX  # started from inside tmux: our server is separate all the same
-E2E_SOCKET="rds-e2e-$$-${RANDOM}${RANDOM}"
+source "$(dirname "${BASH_SOURCE[0]}")/tmuxserver.sh"
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/rds-e2e.XXXXXX")
 E2E_STATUS_FILE="$E2E_DIR/status"
+tmux_server_begin "$E2E_DIR"
 
 e2e_tmux() {
-    tmux -u -L "$E2E_SOCKET" -f /dev/null "$@"
+    tmux_server "$@"
 }
 
 e2e_cleanup() {
-    e2e_tmux kill-server >/dev/null 2>&1
-    # The server leaves its socket file behind.
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
+    tmux_server_stop
     rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -54,34 +53,32 @@ e2e_fail() {
 # (E2E_DIR) unless E2E_CWD names another; its exit status lands in a file.
 e2e_start() {
     [ -x "$1" ] || e2e_fail "not an executable: $1"
-    local prog=$1 cmd
+    local prog=$1
     shift
     # The pane runs elsewhere (E2E_DIR): a relative path must not depend on that.
     case $prog in
         /*) ;;
         */*) prog="$PWD/$prog" ;;
     esac
-    printf -v cmd '%q ' "$prog" "$@"
-    local cwd=${E2E_CWD:-$E2E_DIR}
-    # Options first, then the session, in one server start: the pane's TERM
-    # comes from default-terminal, and a short escape-time keeps Esc and Alt
-    # keys from lagging half a second.
-    e2e_tmux start-server \; \
-        set-option -g default-terminal "$E2E_TERM" \; \
-        set-option -sg escape-time 10 \; \
-        set-option -g remain-on-exit on \; \
-        set-option -g status off \; \
-        set-option -g default-shell /bin/bash \; \
-        new-session -d -s e2e -x 80 -y 25 \
-            "cd $(printf '%q' "$cwd") && TERM=$(printf '%q' "$E2E_TERM") LC_ALL=$(printf '%q' "$E2E_LOCALE") $cmd; echo \"exit=\$?\" > $(printf '%q' "$E2E_STATUS_FILE")" \
+    e2e_session e2e "${E2E_CWD:-$E2E_DIR}" "$E2E_STATUS_FILE" "$prog" "$@"
+}
+
+# e2e_session NAME DIR STATUS_FILE COMMAND [ARGS...]: a session NAME on this
+# script's server that runs COMMAND in DIR with the pane's TERM and locale;
+# its exit status lands in STATUS_FILE.
+e2e_session() {
+    local name=$1 cwd=$2 status=$3 cmd
+    shift 3
+    printf -v cmd '%q ' "$@"
+    tmux_server_session "$name" "$E2E_TERM" \
+        "cd $(printf '%q' "$cwd") && TERM=$(printf '%q' "$E2E_TERM") LC_ALL=$(printf '%q' "$E2E_LOCALE") $cmd; echo \"exit=\$?\" > $(printf '%q' "$status")" \
         || e2e_fail "tmux could not start: $*"
-    e2e_tmux resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1
 }
 
 # e2e_restart PROGRAM [ARGS...]: a fresh server and a fresh run, for a second
 # program run within one test.
 e2e_restart() {
-    e2e_tmux kill-server >/dev/null 2>&1
+    tmux_server_stop || e2e_fail "the previous tmux server did not end"
     rm -f "$E2E_STATUS_FILE"
     e2e_start "$@"
 }

@@ -30,13 +30,15 @@ inline Pty openPty()
     return p;
 }
 
-// Points path at target, atomically, as udev does with its by-id links.
+// Points path at target, atomically, as udev does with its by-id links. A
+// link that could not be made fails the test, and going on is harmless: the
+// device then stays closed, and what the test expects of it fails as well.
 inline void relink(const std::string& target, const std::string& path)
 {
     const std::string tmp = path + ".new";
     ::unlink(tmp.c_str());
-    ASSERT_EQ(::symlink(target.c_str(), tmp.c_str()), 0);
-    ASSERT_EQ(::rename(tmp.c_str(), path.c_str()), 0);
+    EXPECT_EQ(::symlink(target.c_str(), tmp.c_str()), 0) << tmp << ": " << std::strerror(errno);
+    EXPECT_EQ(::rename(tmp.c_str(), path.c_str()), 0) << path << ": " << std::strerror(errno);
 }
 
 // A scratch directory for the links, removed with everything in it.

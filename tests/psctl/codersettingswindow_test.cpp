@@ -44,59 +44,28 @@ Bytes piFrame(std::uint16_t pi)
 }
 
 // The window at the desktop's top left: its row y is the screen's row y + 1.
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public WindowLinkTest<LinkApp> {
 protected:
     void SetUp() override
     {
-        TSignals::clear();
-        TMemoryBackend::nextSize = {80, 25};
-        app = std::make_unique<LinkApp>();
-        be = TMemoryBackend::current();
+        WindowLinkTest::SetUp();
         win = new CoderSettingsWindow(0, 0, hcAmplitude, hcPhase);
         app->deskTop->insert(win);
     }
-    void TearDown() override
+    // The coder on the line with its PI d3a1, and a cycle completed.
+    [[nodiscard]] ::testing::AssertionResult connect()
     {
-        if (link) {
-            EXPECT_TRUE(link->finish(*app)) << "the queue did not empty";
-            link.reset();
-        }
-        app.reset();
-    }
-    // The coder on the line with its PI, and a cycle completed.
-    void connect(std::uint16_t pi = 0xD3A1)
-    {
-        link = std::make_unique<WindowLink>();
-        link->coder().state().pi = pi;
-        ASSERT_TRUE(link->settle(*app));
-        link->takeCommands();
-    }
-    std::vector<Bytes> commands(std::size_t n)
-    {
-        std::vector<Bytes> got;
-        EXPECT_TRUE(link->run(*app, [&] {
-            for (Bytes& c : link->takeCommands())
-                got.push_back(std::move(c));
-            return got.size() >= n;
-        })) << "only " << got.size() << " of " << n << " frames went out";
-        return got;
+        return WindowLinkTest::connect([](CoderState& s) { s.pi = 0xD3A1; });
     }
     std::string row(int y, int x = 0, int len = 60)
     {
         TScreen::flush();
         return be->text(x, y + 1, len);
     }
-    void piReport(std::uint16_t code, std::uint16_t value)
-    {
-        CommNotice n{code, &value};
-        EXPECT_EQ(message(app.get(), evBroadcast, cmCommReply, &n), nullptr) << "broadcast cleared";
-    }
+    void piReport(std::uint16_t code, std::uint16_t value) { reply(code, &value); }
     std::string piText() const { return win->piInput->data; }
 
-    std::unique_ptr<LinkApp> app;
-    TMemoryBackend* be = nullptr;
     CoderSettingsWindow* win = nullptr;
-    std::unique_ptr<WindowLink> link;
 };
 
 TEST_F(SettingsTest, LayoutWithThePiRowAndTheInputsHelpContexts)
@@ -132,7 +101,7 @@ TEST_F(SettingsTest, LayoutWithThePiRowAndTheInputsHelpContexts)
 
 TEST_F(SettingsTest, SendQueuesAmplitudePhaseAndThenThePi)
 {
-    connect();
+    ASSERT_TRUE(connect());
     struct Case {
         const char* typed;
         std::uint16_t sent;
@@ -151,7 +120,7 @@ TEST_F(SettingsTest, SendQueuesAmplitudePhaseAndThenThePi)
 
 TEST_F(SettingsTest, APiTypedStaysAgainstACoderThatReportsItInEveryCycleUntilItIsSent)
 {
-    connect();
+    ASSERT_TRUE(connect());
     link->onBroadcast = [this](std::uint16_t command, void*) {
         if (command == cmCommState)
             link->coder().markChanged(Report::pi);
@@ -173,7 +142,7 @@ TEST_F(SettingsTest, APiTypedStaysAgainstACoderThatReportsItInEveryCycleUntilItI
 
 TEST_F(SettingsTest, ThePiTheCoderReportsShowsInTheReadoutAndTheInput)
 {
-    connect();   // the coder's PI d3a1 comes with its first full report
+    ASSERT_TRUE(connect());   // the coder's PI d3a1 comes with its first full report
     EXPECT_EQ(row(3, 10, 12), " d3a1   d3a1");
     EXPECT_EQ(win->piInput->value, 0xD3A1u);
     struct Case {
@@ -207,7 +176,7 @@ TEST_F(SettingsTest, ThePiTheCoderReportsShowsInTheReadoutAndTheInput)
 
 TEST_F(SettingsTest, AReportOlderThanTheQueuedPiLeavesTheInputAlone)
 {
-    connect();
+    ASSERT_TRUE(connect());
     win->piInput->setValue(0x1234);
     message(win, evCommand, cmSend, nullptr);
     ASSERT_TRUE(piRequest().queued);

@@ -59,7 +59,7 @@ std::string linkTarget(const char* path)
 
 struct KindCase {
     const char* name;
-    std::function<void()> make;   // in a fresh directory
+    std::function<bool()> make;   // in a fresh directory; false (or fs throws) when it cannot be made
     const char* said;             // on standard error: why psctl ends, or what it warns of
     bool ends;                    // psctl ends before it takes the terminal
     std::function<bool()> asWas;  // after the run: what was there is untouched
@@ -68,55 +68,63 @@ struct KindCase {
 std::vector<KindCase> kindCases()
 {
     return {
-        {"the schedule a FIFO", [] { ASSERT_EQ(mkfifo(scheduleFileName, 0644), 0); },
+        {"the schedule a FIFO", [] { return mkfifo(scheduleFileName, 0644) == 0; },
          "abusedps.txt is a FIFO, not a regular file", false, [] { return isFifo(scheduleFileName); }},
         {"the schedule a link to a file elsewhere",
          [] {
              writeFile("elsewhere", old);
              fs::create_symlink("elsewhere", scheduleFileName);
+             return true;
          },
          "abusedps.txt is a symbolic link, not a regular file", false,
          [] { return linkTarget(scheduleFileName) == "elsewhere" && readFile("elsewhere") == old; }},
-        {"the schedule a link to /dev/zero", [] { fs::create_symlink("/dev/zero", scheduleFileName); },
+        {"the schedule a link to /dev/zero", [] {
+             fs::create_symlink("/dev/zero", scheduleFileName);
+             return true;
+         },
          "abusedps.txt is a symbolic link, not a regular file", false,
          [] { return linkTarget(scheduleFileName) == "/dev/zero"; }},
         {"the schedule 3 GiB long",
          [] {
              writeFile(scheduleFileName, old);
-             ASSERT_EQ(truncate(scheduleFileName, 3LL << 30), 0);
+             return truncate(scheduleFileName, 3LL << 30) == 0;
          },
          "abusedps.txt is 3221225472 bytes long, larger than a schedule can be (at most 262144)", false,
          [] { return fs::file_size(scheduleFileName) == 3ULL << 30 && startOf(scheduleFileName, old.size()) == old; }},
         {"the schedule not readable by us",
          [] {
              writeFile(scheduleFileName, old);
-             ASSERT_EQ(chmod(scheduleFileName, 0), 0);
+             return chmod(scheduleFileName, 0) == 0;
          },
          "abusedps.txt cannot be read: Permission denied", false,
          [] {
              chmod(scheduleFileName, 0600);
              return readFile(scheduleFileName) == old;
          }},
-        {"the schedule a directory", [] { fs::create_directory(scheduleFileName); },
+        {"the schedule a directory", [] { return fs::create_directory(scheduleFileName); },
          "abusedps.txt is a directory, not a regular file", false, [] { return fs::is_directory(scheduleFileName); }},
         {"the lock a link to a file elsewhere",
          [] {
              writeFile("elsewhere", "someone's file\n");
              fs::create_symlink("elsewhere", "abusedps.txt.lock");
+             return true;
          },
          "abusedps.txt.lock is a symbolic link, not a regular file", true,
          [] { return readFile("elsewhere") == "someone's file\n"; }},
-        {"the lock a dangling link", [] { fs::create_symlink("nowhere", "abusedps.txt.lock"); },
+        {"the lock a dangling link", [] {
+             fs::create_symlink("nowhere", "abusedps.txt.lock");
+             return true;
+         },
          "abusedps.txt.lock is a symbolic link, not a regular file", true,
          [] { return !fs::exists("nowhere") && linkTarget("abusedps.txt.lock") == "nowhere"; }},
-        {"the lock a FIFO", [] { ASSERT_EQ(mkfifo("abusedps.txt.lock", 0644), 0); },
+        {"the lock a FIFO", [] { return mkfifo("abusedps.txt.lock", 0644) == 0; },
          "abusedps.txt.lock is a FIFO, not a regular file", true, [] { return isFifo("abusedps.txt.lock"); }},
         // No save could ever succeed: psctl ends before an edit can be lost,
         // whether it could make its lock there or found one from before.
         {"the directory not writable",
          [] {
              writeFile(scheduleFileName, old);
-             ASSERT_EQ(chmod(".", 0555), 0);
+             return chmod(".", 0555) == 0;
          },
          "the schedule could never be saved here: no file can be made beside abusedps.txt: Permission denied", true,
          [] {
@@ -127,7 +135,7 @@ std::vector<KindCase> kindCases()
          [] {
              writeFile(scheduleFileName, old);
              writeFile("abusedps.txt.lock", "1\n");
-             ASSERT_EQ(chmod(".", 0555), 0);
+             return chmod(".", 0555) == 0;
          },
          "the schedule could never be saved here: no file can be made beside abusedps.txt: Permission denied", true,
          [] {
@@ -144,7 +152,7 @@ TEST_F(FileKindsTest, NothingIsWaitedForReadWholeOrWrittenThrough)
     for (const KindCase& c : kindCases()) {
         SCOPED_TRACE(c.name);
         ScratchDir caseDir;
-        c.make();
+        ASSERT_TRUE(c.make()) << std::strerror(errno);
         std::string said, box, question;
         {
             ObeyFilePermissions asAnOperator;

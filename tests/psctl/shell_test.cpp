@@ -6,48 +6,22 @@
 
 #include <time.h>
 
+#include <string>
+#include <vector>
+
 #include "link/commnotice.h"
 #include "views/applicationlink.h"
 #include "psctl/codersettingswindow.h"
 #include "psctl/wallclock.h"
 #include "tests/psctl/psctlapp.h"
 #include "tv/tdesktop.h"
+#include "tests/views/shellhints.h"
 #include "tv/tstatusline.h"
 #include "tv/twindow.h"
 
 namespace {
 
 using namespace psctltest;
-
-TEST(PsctlHints, MapsEveryHelpContextOfTheTable)
-{
-    struct Case {
-        ushort helpCtx;
-        const char* hint;
-    };
-    const Case cases[] = {
-        {1105, "RS232 Communication info"},
-        {1107, "Coder settings"},
-        {1113, "Non-EBU PS service names"},
-        {1995, "Phase in degrees"},
-        {1996, "Amplitude in 0.5 mv Vpp units"},
-        {1997, "System menu"},
-        {1998, "Exit to DOS"},
-        {1999, "Version & Copyright info"},
-        {2000, "Open & arrange windows"},
-        {2001, "Change size or position of the active window"},
-        {2002, "Enlarge or restore the size of the active window"},
-        {2003, "Make the next window active"},
-        {2004, "Close the active window"},
-        {2005, "Tile windows on the desktop"},
-        {2006, "Cascade windows on the desktop"},
-        {1000, ""},  // rdsctl's status window: not psctl's
-        {hcNoContext, ""},
-    };
-    std::unique_ptr<TStatusLine> line(PsControlApp::initStatusLine(TRect(0, 0, 80, 25)));
-    for (const Case& c : cases)
-        EXPECT_STREQ(line->hint(c.helpCtx), c.hint) << c.helpCtx;
-}
 
 // Counts the time broadcasts that reach the desktop's windows.
 class TickProbe : public TView {
@@ -81,6 +55,34 @@ TEST_F(ShellTest, StartsWithMenusWindowsAndABlankTopLineRight)
     std::string status;
     run({[&](TMemoryBackend& m) { status = m.line(24); }});
     EXPECT_NE(status.find("Non-EBU PS service names"), std::string::npos) << "the Abused PS window is active";
+}
+
+// The status line's hint for what the operator has before him: the front
+// window, the highlighted menu title or item (the menu that both shells
+// have: tests/views/shellhints.h; the Settings window's inputs: below).
+const std::vector<HintCase> ownHints = {
+    {"at the start: the Abused PS window in front", {}, "Non-EBU PS service names"},
+    {"RDS data: PS Names", {kbAltR}, "Non-EBU PS service names"},
+    {"RDS data: Hardware", {kbAltR, kbDown}, "Coder settings"},
+    {"RDS data: Communication", {kbAltR, kbUp}, "RS232 Communication info"},
+    {"the Communication window in front", {kbAltR, 'c'}, "RS232 Communication info"},
+};
+
+TEST_F(ShellTest, TheStatusLineGivesTheHintOfWhatTheOperatorHasBeforeHim)
+{
+    for (const HintCase& c : withSharedMenu(ownHints)) {
+        SCOPED_TRACE(c.how);
+        app.reset();
+        start();
+        std::string status;
+        run({[&](TMemoryBackend& m) {
+                 for (ushort k : c.keys)
+                     m.pushKey(k);
+             },
+             [&](TMemoryBackend& m) { status = m.line(24); }});
+        status.erase(status.find_last_not_of(' ') + 1);
+        EXPECT_EQ(status, std::string(" Alt-X Exit \xB3 ") + c.hint);
+    }
 }
 
 TEST_F(ShellTest, ClockShowsTheLocalTimeWithATwoDigitDay)

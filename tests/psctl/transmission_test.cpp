@@ -95,14 +95,20 @@ protected:
                 out.push_back(f);
         return out;
     }
-    void runUntilCommands(std::size_t n)
+    // Until the coder has received n command frames.
+    [[nodiscard]] ::testing::AssertionResult runUntilCommands(std::size_t n)
     {
-        ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return commands().size() >= n; })) << n;
+        if (coderside::runUntil(*task, coder, [&] { return commands().size() >= n; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "only " << commands().size() << " of " << n << " commands came";
     }
-    void runPolls(std::size_t n)
+    // Until the coder has received n more frames of any kind.
+    [[nodiscard]] ::testing::AssertionResult runPolls(std::size_t n)
     {
         const std::size_t target = coder.frames.size() + n;
-        ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return coder.frames.size() >= target; }));
+        if (coderside::runUntil(*task, coder, [&] { return coder.frames.size() >= target; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the line stopped short of " << n << " more frames";
     }
 
     std::unique_ptr<RecordingApp> app;
@@ -131,7 +137,7 @@ TEST_F(TransmissionTest, FramesByteForByte)
     groups.value = 4;
     for (TxRequest* r : std::initializer_list<TxRequest*>{&list, &empty, &groups, &cut})
         task->queueRequest(r);
-    runUntilCommands(4);
+    ASSERT_TRUE(runUntilCommands(4));
     const std::vector<Bytes> sent = commands();
     EXPECT_EQ(sent[0], coderside::commandFrame({0x00, 0x07, 0x00, 0x07, 0x41, 0x42, 0x00, 0x43, 0x44, 0x45, 0x00}));
     EXPECT_EQ(sent[1], coderside::commandFrame({0x00, 0x07, 0x00, 0x00}));
@@ -139,7 +145,7 @@ TEST_F(TransmissionTest, FramesByteForByte)
     Bytes cutPayload{0x00, 0x07, 0x00, 44};
     cutPayload.resize(4 + 44, 0);
     EXPECT_EQ(sent[3], coderside::commandFrame(cutPayload));
-    runPolls(1);  // the last acknowledgement is read
+    ASSERT_TRUE(runPolls(1));  // the last acknowledgement is read
     EXPECT_EQ(app->listsSent, 3) << "one cmPsListSent per acknowledged list, none for the groups";
 }
 
@@ -160,11 +166,11 @@ TEST_F(TransmissionTest, TheWindowsFirstTickReachesTheCoderAndQuietTicksSendNoth
     tick.message.command = cmTimeTick;
     tick.message.infoPtr = timeTickInfo(monday0900);
     window.handleEvent(tick);
-    runUntilCommands(1);
+    ASSERT_TRUE(runUntilCommands(1));
     for (std::time_t t = monday0900 + 1; t < monday0900 + 30; ++t) {
         tick.message.infoPtr = timeTickInfo(t);
         window.handleEvent(tick);
-        runPolls(1);
+        ASSERT_TRUE(runPolls(1));
     }
     ASSERT_EQ(commands().size(), 1u);
     EXPECT_EQ(commands()[0], coderside::commandFrame({0x00, 0x07, 0x00, 0x07, 0x41, 0x42, 0x00, 0x43, 0x44, 0x45, 0x00}));
@@ -189,10 +195,10 @@ TEST_F(TransmissionTest, AListRebuiltWhileItsFrameIsOnTheWireGoesInAFrameOfItsOw
     task->queueRequest(&list);
     ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return coder.frames.size() == 1; }));
     inList = true;
-    runUntilCommands(2);
+    ASSERT_TRUE(runUntilCommands(2));
     EXPECT_EQ(commands()[0], coderside::commandFrame(oldPayload)) << "the frame on the wire mixed two lists";
     EXPECT_EQ(commands()[1], coderside::commandFrame({0x00, 0x07, 0x00, 0x04, 'N', 'E', 'W', 0x00}));
-    runPolls(1);
+    ASSERT_TRUE(runPolls(1));
     EXPECT_EQ(app->listsSent, 1) << "the old list's acknowledgement is not the current list's";
 }
 
@@ -211,10 +217,10 @@ TEST_F(TransmissionTest, AListTheCoderDoesNotAcknowledgeGoesAgainAsItIsThen)
     ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return failed; }));
     EXPECT_EQ(app->listsSent, 0);
     setList(list, {"XY"});
-    runUntilCommands(2);
+    ASSERT_TRUE(runUntilCommands(2));
     EXPECT_EQ(commands()[0], coderside::commandFrame({0x00, 0x07, 0x00, 0x03, 'A', 'B', 0x00}));
     EXPECT_EQ(commands()[1], coderside::commandFrame({0x00, 0x07, 0x00, 0x03, 'X', 'Y', 0x00}));
-    runPolls(1);
+    ASSERT_TRUE(runPolls(1));
     EXPECT_EQ(app->listsSent, 1) << "only the acknowledged list counts as sent";
     EXPECT_EQ(task->queueHead(), nullptr);
 }
@@ -242,17 +248,17 @@ TEST_F(TransmissionTest, ACoderThatMayHaveRestartedGetsTheListAgainOnce)
     tick.message.command = cmTimeTick;
     tick.message.infoPtr = timeTickInfo(1711954800);
     window->handleEvent(tick);
-    runUntilCommands(1);
-    runPolls(1);
+    ASSERT_TRUE(runUntilCommands(1));
+    ASSERT_TRUE(runPolls(1));
     EXPECT_EQ(app->listsSent, 1);
 
     coder.silent = true;
-    runPolls(6);  // every one of them times out
+    ASSERT_TRUE(runPolls(6));  // every one of them times out
     EXPECT_EQ(commands().size(), 1u);
     EXPECT_EQ(app->listsQueued, 2) << "queued again at the first error, and only then";
     coder.silent = false;
-    runUntilCommands(2);
-    runPolls(5);
+    ASSERT_TRUE(runUntilCommands(2));
+    ASSERT_TRUE(runPolls(5));
     ASSERT_EQ(commands().size(), 2u);
     EXPECT_EQ(commands()[1], ab);
     EXPECT_EQ(app->listsSent, 2);
@@ -262,14 +268,14 @@ TEST_F(TransmissionTest, ACoderThatMayHaveRestartedGetsTheListAgainOnce)
             r.word(0).word(3).word(0).word(0).word(static_cast<std::uint16_t>(reboots >> 16))
                 .word(static_cast<std::uint16_t>(reboots)).bytes({1, 0, 0, 0, 0, 0, 0, 0}).block();
         })};
-        runPolls(3);
+        return runPolls(3);
     };
-    status(7);
-    status(7);
+    ASSERT_TRUE(status(7));
+    ASSERT_TRUE(status(7));
     EXPECT_EQ(commands().size(), 2u) << "the first count, and the same count again";
-    status(8);
-    runUntilCommands(3);
-    runPolls(2);
+    ASSERT_TRUE(status(8));
+    ASSERT_TRUE(runUntilCommands(3));
+    ASSERT_TRUE(runPolls(2));
     ASSERT_EQ(commands().size(), 3u);
     EXPECT_EQ(commands()[2], ab);
     EXPECT_EQ(app->listsSent, 3);

@@ -28,19 +28,7 @@ rx_fail() {
 }
 
 rx_start() {
-    local cmd
-    printf -v cmd '%q ' "$@"
-    # The same terminal as the harness gives its own session: the server's
-    # options are set here, since this session comes first.
-    e2e_tmux start-server \; \
-        set-option -g default-terminal "$E2E_TERM" \; \
-        set-option -sg escape-time 10 \; \
-        set-option -g remain-on-exit on \; \
-        set-option -g status off \; \
-        set-option -g default-shell /bin/bash \; \
-        new-session -d -s rx -x 80 -y 25 \
-            "cd $(printf '%q' "$E2E_DIR") && TERM=$(printf '%q' "$E2E_TERM") LC_ALL=$(printf '%q' "$E2E_LOCALE") $cmd; echo \"exit=\$?\" > $(printf '%q' "$RX_STATUS_FILE")" \
-        || e2e_fail "tmux could not start: $*"
+    e2e_session rx "$E2E_DIR" "$RX_STATUS_FILE" "$@"
 }
 
 rx_send() {

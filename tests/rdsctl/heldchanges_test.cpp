@@ -86,11 +86,11 @@ TEST_F(HeldChangesTest, AReportNeverUndoesAChangeTheCoderHasNotAcknowledged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        connect([](CoderState& s) {
+        ASSERT_TRUE(connect([](CoderState& s) {
             s.di = 1;
             s.abFlag = true;
             s.amplitude = 3000;
-        });
+        }));
         reportAllEveryCycle();
         show(c.window);
         c.edit();

@@ -92,7 +92,7 @@ TEST_F(PsNamesTest, LayoutAndStartPlaceholders)
 
 TEST_F(PsNamesTest, SendPutsTheCountAndTheEnabledNamesOnTheLine)
 {
-    connect([](CoderState& s) { s.psNames.clear(); });
+    ASSERT_TRUE(connect([](CoderState& s) { s.psNames.clear(); }));
     EXPECT_EQ(groupsReadout(), "40    ") << "the simulated coder's groups per PS change";
     typeName(0, "RADIO");
     typeName(1, "SKIPPED");
@@ -181,7 +181,7 @@ TEST_F(PsNamesTest, KeepsNothingOfAPayloadOnceItsBroadcastIsOver)
 
 TEST_F(PsNamesTest, ASecondSendDoesNotTearTheListFrameOnTheWire)
 {
-    connect([](CoderState& s) { s.psNames.clear(); });
+    ASSERT_TRUE(connect([](CoderState& s) { s.psNames.clear(); }));
     typeName(0, "AAAAAAAA");
     typeName(1, "BBBBBBBB");
     toggle(0);

@@ -69,7 +69,7 @@ TEST_F(RadioTextTest, LayoutAndStartPlaceholders)
 
 TEST_F(RadioTextTest, SendPutsBothTextsAndTheFlagOnTheLine)
 {
-    connect();
+    ASSERT_TRUE(connect());
     const std::string t32(32, 'x');
     const std::string t33 = "0123456789abcdefghijklmnopqrstuvw";   // 33 characters
     const std::string t64(64, '\xE9');   // code page 437 bytes pass as they are
@@ -156,7 +156,7 @@ TEST_F(RadioTextTest, AThirtyTwoCharacterReportIsReadNoFurtherThanItsPayload)
 
 TEST_F(RadioTextTest, ASecondSendDoesNotTearTheFrameOnTheWire)
 {
-    connect();
+    ASSERT_TRUE(connect());
     const std::string first = "FIRST TEXT, WHOLE AS IT BEGAN...";    // 32 characters
     const std::string second = "second text, in a frame its own";    // 31
     type(kbAltA, first);

@@ -19,24 +19,8 @@
 #include "tv/tsignals.h"
 #include "tv/twindow.h"
 
-class RdsctlTest : public ::testing::Test {
+class RdsctlTest : public WindowLinkTest<RdsControlApp> {
 protected:
-    void SetUp() override
-    {
-        TSignals::clear();
-        TMemoryBackend::nextSize = {80, 25};
-        app = std::make_unique<RdsControlApp>();
-        be = TMemoryBackend::current();
-    }
-    void TearDown() override
-    {
-        if (link) {
-            EXPECT_TRUE(link->finish(*app)) << "the queue did not empty";
-            link.reset();
-        }
-        app.reset();
-    }
-
     // The permanent window with this help context, as its class.
     template <class W>
     W* window(ushort helpCtx)
@@ -48,14 +32,6 @@ protected:
         return nullptr;
     }
 
-    // The coder on the line, its state as given, and a cycle completed.
-    void connect(const std::function<void(CoderState&)>& setUp = nullptr)
-    {
-        link = std::make_unique<WindowLink>();
-        if (setUp)
-            setUp(link->coder().state());
-        ASSERT_TRUE(link->settle(*app));
-    }
     // The coder reports these items in every cycle, as some coders do.
     void reportEveryCycle(std::vector<Report> items)
     {
@@ -72,34 +48,6 @@ protected:
             all.push_back(static_cast<Report>(i));
         reportEveryCycle(all);
     }
-    // Runs until n more command frames have gone out; returns them.
-    std::vector<Bytes> commands(std::size_t n)
-    {
-        std::vector<Bytes> got;
-        EXPECT_TRUE(link->run(*app, [&] {
-            for (Bytes& c : link->takeCommands())
-                got.push_back(std::move(c));
-            return got.size() >= n;
-        })) << "only " << got.size() << " of " << n << " frames went out";
-        return got;
-    }
-    // Some cycles more, and the frames they carried.
-    std::vector<Bytes> commandsIn(int cycles)
-    {
-        EXPECT_TRUE(link->runCycles(*app, cycles));
-        return link->takeCommands();
-    }
-    // As the task does it: to the application, never cleared by anyone.
-    void reply(std::uint16_t code, void* data = nullptr)
-    {
-        CommNotice n{code, data};
-        EXPECT_EQ(message(app.get(), evBroadcast, cmCommReply, &n), nullptr) << "broadcast cleared";
-    }
-    void extReply(std::uint16_t subCode, void* data)
-    {
-        CommNotice n{subCode, data};
-        EXPECT_EQ(message(app.get(), evBroadcast, cmCommExtReply, &n), nullptr) << "broadcast cleared";
-    }
     void cycleStarts()
     {
         CommNotice n{1, nullptr};
@@ -114,10 +62,6 @@ protected:
         return be->text(x, y, len);
     }
     void click(int x, int y) { be->click({static_cast<short>(x), static_cast<short>(y)}); }
-
-    std::unique_ptr<RdsControlApp> app;
-    TMemoryBackend* be = nullptr;
-    std::unique_ptr<WindowLink> link;
 };
 
 inline Bytes bytes(std::initializer_list<int> list)

@@ -146,7 +146,7 @@ TEST_F(SettingsTest, SendBeforeAnyReportSendsTheFiveSettingsInOrder)
 
 TEST_F(SettingsTest, TheControlsValuesGoOutAndTheCoderReportsThemBack)
 {
-    connect();
+    ASSERT_TRUE(connect());
     EXPECT_EQ(piReadout(), "d3a1");
     EXPECT_EQ(diIndicator(0), "On ");
     // A minus sign goes only at the start of the text.
@@ -183,7 +183,7 @@ TEST_F(SettingsTest, TheControlsValuesGoOutAndTheCoderReportsThemBack)
 
 TEST_F(SettingsTest, SendTwiceBeforeTheTaskSendsGoesOutOnceWithTheNewestValues)
 {
-    connect();
+    ASSERT_TRUE(connect());
     send();
     win->piInput->setValue(0x1234);
     win->tpBox->press(0);
@@ -214,7 +214,7 @@ Codes longList(std::size_t n, int from)
 
 TEST_F(SettingsTest, ASecondSendWhileTheListIsOnTheWireDoesNotTearIt)
 {
-    connect();
+    ASSERT_TRUE(connect());
     // The second reaches past where the first frame stands.
     const Codes first = longList(200, 1), second = longList(180, 100);
     AfListData d = afList(first);
@@ -241,12 +241,14 @@ TEST_F(SettingsTest, ASecondSendWhileTheListIsOnTheWireDoesNotTearIt)
 
 TEST_F(SettingsTest, AListOf1024CodesGoesOutAndComesBackWhole)
 {
-    connect();
+    ASSERT_TRUE(connect());
     const Codes full = longList(1024, 7);
     AfListData d = afList(full);
     win->afList->setData(&d);
     send();
-    EXPECT_EQ(commands(5)[4], afFrame(full));
+    const std::vector<Bytes> sent = commands(5);
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(sent[4], afFrame(full));
     ASSERT_TRUE(link->run(*app, [&] { return win->coderAfList->count == 1024; }));
     EXPECT_EQ(codesOf(win->coderAfList), full);
     EXPECT_EQ(win->coderAfList->range, 1024) << "a full list has no empty slot";
@@ -258,7 +260,7 @@ TEST_F(SettingsTest, AListOf1024CodesGoesOutAndComesBackWhole)
 // never take the input back, and the new PI reaches the coder.
 TEST_F(SettingsTest, APiSentDuringAnOutageReachesTheCoderWhateverItReportsMeanwhile)
 {
-    connect();
+    ASSERT_TRUE(connect());
     EXPECT_EQ(piReadout(), "d3a1");
     link->coder().faults().setRate(Fault::silence, 1.0);
     ASSERT_TRUE(link->runCycles(*app, 3));
@@ -286,7 +288,7 @@ TEST_F(SettingsTest, APiSentDuringAnOutageReachesTheCoderWhateverItReportsMeanwh
 
 TEST_F(SettingsTest, ValuesTheCoderCannotCarryAreRefusedAndNothingGoesOut)
 {
-    connect();
+    ASSERT_TRUE(connect());
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -312,7 +314,7 @@ TEST_F(SettingsTest, ValuesTheCoderCannotCarryAreRefusedAndNothingGoesOut)
 
 TEST_F(SettingsTest, ThePiInputSaysWhatGoesOutAndWhatItRefuses)
 {
-    connect();
+    ASSERT_TRUE(connect());
     be->pushKey(kbAltI);
     be->pushKey(kbCtrlY);
     be->pushText("c2o");
@@ -330,7 +332,7 @@ TEST_F(SettingsTest, ThePiInputSaysWhatGoesOutAndWhatItRefuses)
 
 TEST_F(SettingsTest, TheLocalTimeDifferenceShowsWhatItMeans)
 {
-    connect([](CoderState& s) { s.localTime = 2; });
+    ASSERT_TRUE(connect([](CoderState& s) { s.localTime = 2; }));
     EXPECT_EQ(shown(58, 4, 16), "= UTC+1:00      ");
     clickAt(59, 5);
     be->pushKey(kbCtrlY);

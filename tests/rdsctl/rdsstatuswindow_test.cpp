@@ -37,13 +37,15 @@ protected:
     void clickMusic() { click(5, 14); }
 
     // Each key, then everyNs of the link's time.
-    void typeAtPace(const std::vector<ushort>& keys, std::int64_t everyNs)
+    [[nodiscard]] bool typeAtPace(const std::vector<ushort>& keys, std::int64_t everyNs)
     {
         for (ushort k : keys) {
             be->pushKey(k);
             const std::int64_t until = link->clock().now() + everyNs;
-            ASSERT_TRUE(link->run(*app, [&] { return link->clock().now() >= until; }));
+            if (!link->run(*app, [&] { return link->clock().now() >= until; }))
+                return false;
         }
+        return true;
     }
 
     RdsStatusWindow* win = nullptr;
@@ -111,7 +113,7 @@ TEST_F(RdsStatusTest, ReportedValuesMoveTheControlsAndSendNothingBack)
 
 TEST_F(RdsStatusTest, ChangesGoOutOnceAndTheCoderReportsThemBack)
 {
-    connect();
+    ASSERT_TRUE(connect());
     EXPECT_EQ(ptyReadout().substr(0, 4), "Pop ") << "the simulated coder's programme type";
     struct Case {
         const char* name;
@@ -176,12 +178,12 @@ TEST_F(RdsStatusTest, WalkingThroughTheTypesSendsOnlyTheOneChosen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        connect();
+        ASSERT_TRUE(connect());
         reportEveryCycle({Report::pty, Report::ta, Report::musicSpeech});
         be->pushKey(kbAltP);
         ASSERT_EQ(win->ptyButtons->value, 10);
-        typeAtPace(c.walk, c.everyNs);
-        typeAtPace(c.then, 1000 * ms);
+        ASSERT_TRUE(typeAtPace(c.walk, c.everyNs));
+        ASSERT_TRUE(typeAtPace(c.then, 1000 * ms));
         std::vector<Bytes> sent = commandsIn(80);   // three seconds and more
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(win->ptyButtons->value, c.markedAtEnd);
@@ -191,7 +193,7 @@ TEST_F(RdsStatusTest, WalkingThroughTheTypesSendsOnlyTheOneChosen)
         ASSERT_TRUE(link->finish(*app));
         link.reset();
         clickPty(10);   // Pop again for the next case, at once, as a click does
-        connect();
+        ASSERT_TRUE(connect());
         link->takeCommands();
         ASSERT_TRUE(link->finish(*app));
         link.reset();
@@ -200,7 +202,7 @@ TEST_F(RdsStatusTest, WalkingThroughTheTypesSendsOnlyTheOneChosen)
 
 TEST_F(RdsStatusTest, AChangeGoesOutAgainstACoderThatReportsItInEveryCycle)
 {
-    connect();
+    ASSERT_TRUE(connect());
     reportEveryCycle({Report::pty, Report::ta, Report::musicSpeech});
     for (const auto& [frame, shown] : {std::pair{bytes({0x00, 0x13}), "On "}, std::pair{bytes({0x00, 0x12}), "Off"}}) {
         be->pushKey(kbAltT);
@@ -216,7 +218,7 @@ TEST_F(RdsStatusTest, AChangeGoesOutAgainstACoderThatReportsItInEveryCycle)
 
 TEST_F(RdsStatusTest, TheStatusLineSaysHowTheTypesGoOut)
 {
-    connect();
+    ASSERT_TRUE(connect());
     be->pushKey(kbAltP);
     EXPECT_TRUE(link->runCycles(*app, 1));
     EXPECT_EQ(text(0, 24, 80), rtrimmedTo80(" Alt-X Exit \xB3 Arrows: sent after 1 s at rest; Space: at once; Alarm: Space/Enter"));
@@ -234,7 +236,7 @@ TEST_F(RdsStatusTest, TheStatusLineSaysHowTheTypesGoOut)
 
 TEST_F(RdsStatusTest, AReportedCodeWithoutAButtonWaitsForTheOperatorsChoice)
 {
-    connect([](CoderState& s) { s.pty = 20; });
+    ASSERT_TRUE(connect([](CoderState& s) { s.pty = 20; }));
     EXPECT_EQ(ptyReadout().substr(0, 7), "PTY 20 ");
     EXPECT_EQ(win->ptyButtons->value, RdsStatusWindow::noPtyItem);
     EXPECT_TRUE(commandsIn(3).empty()) << "no Alarm the operator never chose";
@@ -246,7 +248,7 @@ TEST_F(RdsStatusTest, AReportedCodeWithoutAButtonWaitsForTheOperatorsChoice)
 
 TEST_F(RdsStatusTest, AReportOlderThanAQueuedChangeShowsInTheReadoutOnly)
 {
-    connect();
+    ASSERT_TRUE(connect());
     // The coder repeats its old TA in the very cycle whose start queues the
     // operator's change: the report comes before the change goes ou
     bool repeated = false;
@@ -272,7 +274,7 @@ TEST_F(RdsStatusTest, AReportOlderThanAQueuedChangeShowsInTheReadoutOnly)
 
 TEST_F(RdsStatusTest, AFrameTheCoderRefusesGoesAgainWithTheNewestChoice)
 {
-    connect();
+    ASSERT_TRUE(connect());
     link->coder().faults().requestOnce(Fault::wrongAck);
     bool changed = false;
     link->onBroadcast = [&](std::uint16_t command, void*) {

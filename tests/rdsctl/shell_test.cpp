@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/commnotice.h"
 #include "link/serialport.h"
@@ -25,47 +27,24 @@
 #include "tv/tkeys.h"
 #include "tv/twindow.h"
 #include "tv/tscreen.h"
+#include "tests/views/shellhints.h"
 #include "tv/tstatusline.h"
 
 namespace {
-
-struct HintCase {
-    ushort helpCtx;
-    const char* hint;
-};
-
-const HintCase hintCases[] = {
-    {cmShowStatus, "Current programme status"},
-    {cmShowRadioText, "Radiotext"},
-    {cmShowPsNames, "Programme service names"},
-    {cmShowSettings, "RDS Coder permanent settings"},
-    {cmShowComm, "RS232 Communication info"},
-    {cmShowHardware, "Hardware control & status"},
-    {hcSystemMenu, "System menu"},
-    {hcExit, "Exit to DOS"},
-    {cmAbout, "Version & Copyright info"},
-    {hcWindows, "Open & arrange windows"},
-    {hcResize, "Change size or position of the active window"},
-    {hcZoom, "Enlarge or restore the size of the active window"},
-    {hcNext, "Make the next window active"},
-    {hcClose, "Close the active window"},
-    {hcTile, "Tile windows on the desktop"},
-    {hcCascade, "Cascade windows on the desktop"},
-    {hcNoContext, ""},
-    {1002, ""},  // a control with a help context of its own shows no hint
-};
-
-TEST(HintStatusLine, MapsEveryHelpContextOfTheTable)
-{
-    std::unique_ptr<TStatusLine> line(RdsControlApp::initStatusLine(TRect(0, 0, 80, 25)));
-    for (const HintCase& c : hintCases)
-        EXPECT_STREQ(line->hint(c.helpCtx), c.hint) << "help context " << c.helpCtx;
-}
 
 std::string rtrim(std::string s)
 {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
+}
+
+// A status line that shows hint, and after it at most the mark that the
+// coder does not answer (nobody answers here; and whether the mark has come
+// yet depends on how long the test has run).
+bool hintThenSilence(const std::string& line, const std::string& hint)
+{
+    const std::string rest = rtrim(line.substr(std::min(line.size(), hint.size())));
+    return line.starts_with(hint) && (rest.empty() || rest.ends_with(" No answer from the coder"));
 }
 
 // Why the coder's line is silent takes the hint's place; a long device path
@@ -126,6 +105,19 @@ protected:
         TScreen::flush();
         return be->line(y);
     }
+    // Runs the program until the queued input is handled, then quits; the
+    // status line as it was then.
+    std::string statusOnceHandled()
+    {
+        std::string status;
+        be->onDrained = [&](TMemoryBackend& m) {
+            status = rtrim(line(24));
+            m.onDrained = nullptr;
+            m.pushKey(kbAltX);
+        };
+        app->run();
+        return status;
+    }
 
     // No coder on the line; every read of the clock moves it on, so the
     // task's waits run into their time-outs without real time passing.
@@ -140,27 +132,40 @@ TEST_F(ShellTest, StartsWithMenuBarAndStatusLine)
     EXPECT_EQ(line(24).substr(0, 12), " Alt-X Exit ");
 }
 
-TEST_F(ShellTest, F10OpensTheMenuAndTheHighlightedItemGivesTheHint)
+// The status line's hint for what the operator has before him: the front
+// window, the highlighted menu title or item, the focused control (the menu
+// that both shells have: tests/views/shellhints.h).
+const std::vector<HintCase> ownHints = {
+    {"at the start: the RDS status window in front", {}, "Current programme status"},
+    {"RDS data: Status", {kbAltR}, "Current programme status"},
+    {"RDS data: Settings", {kbAltR, kbDown}, "RDS Coder permanent settings"},
+    {"RDS data: PS Names", {kbAltR, kbDown, kbDown}, "Programme service names"},
+    {"RDS data: Text", {kbAltR, kbDown, kbDown, kbDown}, "Radiotext"},
+    {"RDS data: Hardware", {kbAltR, kbUp, kbUp}, "Hardware control & status"},
+    {"RDS data: Communication", {kbAltR, kbUp}, "RS232 Communication info"},
+    {"the Settings window in front", {kbAltR, 't'}, "RDS Coder permanent settings"},
+    {"the PS names window in front", {kbAltR, 'p'}, "Programme service names"},
+    {"the radiotext window in front", {kbAltR, 'e'}, "Radiotext"},
+    {"the Hardware window in front", {kbAltR, 'h'}, "Hardware control & status"},
+    {"the Communication window in front", {kbAltR, 'c'}, "RS232 Communication info"},
+    {"F6: the next window", {kbF6}, "RS232 Communication info"},
+    {"the status window's programme types", {kbAltP},
+     "Arrows: sent after 1 s at rest; Space: at once; Alarm: Space/Enter"},
+};
+
+TEST_F(ShellTest, TheStatusLineGivesTheHintOfWhatTheOperatorHasBeforeHim)
 {
-    be->pushKey(kbF10);
-    be->pushKey(kbEnter);
-    std::string aboutHint, quitHint;
-    int step = 0;
-    be->onDrained = [&](TMemoryBackend& m) {
-        TScreen::flush();
-        if (step == 0) {
-            aboutHint = m.line(24);
-            m.pushKey(kbDown);
-        } else if (step == 1) {
-            quitHint = m.line(24);
-            m.pushKey(kbEsc);
-            m.pushKey(kbAltX);
-        }
-        ++step;
-    };
-    app->run();
-    EXPECT_NE(aboutHint.find("Version & Copyright info"), std::string::npos) << aboutHint;
-    EXPECT_NE(quitHint.find("Exit to DOS"), std::string::npos) << quitHint;
+    for (const HintCase& c : withSharedMenu(ownHints)) {
+        SCOPED_TRACE(c.how);
+        app.reset();
+        TMemoryBackend::nextSize = {80, 25};
+        app = std::make_unique<RdsControlApp>();
+        be = TMemoryBackend::current();
+        for (ushort k : c.keys)
+            be->pushKey(k);
+        const std::string status = statusOnceHandled();
+        EXPECT_TRUE(hintThenSilence(status, std::string(" Alt-X Exit \xB3 ") + c.hint)) << status;
+    }
 }
 
 TEST_F(ShellTest, AboutBoxShowsItsTextsWhileTheLinkKeepsRunning)
@@ -300,13 +305,6 @@ TEST_F(ShellTest, StatusLineSaysWhyTheLineIsSilentUntilTheDeviceOpens)
 
     const std::string told = " Alt-X Exit \xB3 COM1: open " + path + ": No such file or directory";
     EXPECT_EQ(whileMissing, told);
-    // A status line that shows hint, and after it at most the mark that the
-    // coder does not answer (nobody answers on the new device; and whether
-    // the mark has come yet depends on how long that lasted).
-    auto hintThenSilence = [](const std::string& line, const std::string& hint) {
-        const std::string rest = rtrim(line.substr(std::min(line.size(), hint.size())));
-        return line.starts_with(hint) && (rest.empty() || rest.ends_with(" No answer from the coder"));
-    };
     EXPECT_TRUE(hintThenSilence(inMenu, " Alt-X Exit \xB3 Version & Copyright info")) << inMenu;
     EXPECT_EQ(afterMenu, told);
     // The RDS status window is in front.
@@ -367,27 +365,7 @@ TEST_F(ShellTest, ACharacterTheCodePageLacksIsToldNotDroppedWithoutAWord)
     typed.message.command = cmCharNotInCodePage;
     typed.message.infoLong = 0x20AC;   // what the terminal backend makes of a typed euro sign
     be->pushEvent(typed);
-    std::string status;
-    be->onDrained = [&](TMemoryBackend& m) {
-        status = rtrim(line(24));
-        m.onDrained = nullptr;
-        m.pushKey(kbAltX);
-    };
-    app->run();
-    EXPECT_EQ(status, " Alt-X Exit \xB3 The euro sign (U+20AC) is not in code page 437");
-}
-
-TEST_F(ShellTest, ActiveWindowGivesItsHint)
-{
-    be->pushKey(kbF6);  // nothing else to move to: the communication window stays active
-    std::string status;
-    be->onDrained = [&](TMemoryBackend& m) {
-        TScreen::flush();
-        status = m.line(24);
-        m.onDrained = nullptr;
-    };
-    app->run();
-    EXPECT_NE(status.find("RS232 Communication info"), std::string::npos) << status;
+    EXPECT_EQ(statusOnceHandled(), " Alt-X Exit \xB3 The euro sign (U+20AC) is not in code page 437");
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(ShellWindowsTest, EveryWindowTakesEveryKindOfBroadcastTheLinkSends)
 
 TEST_F(ShellWindowsTest, AllWindowsShowTheCodersValuesOnceTheLinkRuns)
 {
-    connect();
+    ASSERT_TRUE(connect());
     // Behind the others, each has followed the reports; in front, it shows them.
     struct Shown {
         ushort command;
@@ -198,7 +198,7 @@ TEST_F(ShellWindowsTest, AllWindowsShowTheCodersValuesOnceTheLinkRuns)
 // turns back as the coder reports its value again.
 TEST_F(ShellWindowsTest, ADeadLinkShowsFromEveryWindowAndReadOutsAreMarkedUntilConfirmed)
 {
-    connect();
+    ASSERT_TRUE(connect());
     const TPoint piReadout{52, 4}, ptyReadout{19, 3}, taIndicator{29, 16};
     auto attr = [this](TPoint p) {
         TScreen::flush();

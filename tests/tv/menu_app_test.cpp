@@ -128,7 +128,9 @@ public:
     void idle() override
     {
         TApplication::idle();
-        if (next < steps.size()) {
+        // A step's ASSERT ends only that step: the rest of the script would
+        // build on what it found missing.
+        if (next < steps.size() && !::testing::Test::HasFatalFailure()) {
             steps[next++](*this);
         } else {
             ++extraIdles;   // the backend ends the run with cmQuit

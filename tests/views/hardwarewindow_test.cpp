@@ -58,44 +58,13 @@ Bytes phaseFrame(std::uint16_t w)
 }
 
 // The window at the desktop's top left: its row y is the screen's row y + 1.
-class HardwareTest : public ::testing::Test {
+class HardwareTest : public WindowLinkTest<LinkApp> {
 protected:
     void SetUp() override
     {
-        TSignals::clear();
-        TMemoryBackend::nextSize = {80, 25};
-        app = std::make_unique<LinkApp>();
-        be = TMemoryBackend::current();
+        WindowLinkTest::SetUp();
         win = new HardwareWindow(0, 0);
         app->deskTop->insert(win);
-    }
-    void TearDown() override
-    {
-        if (link) {
-            EXPECT_TRUE(link->finish(*app)) << "the queue did not empty";
-            link.reset();
-        }
-        app.reset();
-    }
-    // The coder on the line, its state as given, and a cycle completed.
-    void connect(const std::function<void(CoderState&)>& setUp = nullptr)
-    {
-        link = std::make_unique<WindowLink>();
-        if (setUp)
-            setUp(link->coder().state());
-        ASSERT_TRUE(link->settle(*app));
-        link->takeCommands();
-    }
-    // Runs until n more command frames have gone out; returns them.
-    std::vector<Bytes> commands(std::size_t n)
-    {
-        std::vector<Bytes> got;
-        EXPECT_TRUE(link->run(*app, [&] {
-            for (Bytes& c : link->takeCommands())
-                got.push_back(std::move(c));
-            return got.size() >= n;
-        })) << "only " << got.size() << " of " << n << " frames went out";
-        return got;
     }
     std::string row(int y, int x = 0, int len = 60)
     {
@@ -103,16 +72,8 @@ protected:
         return be->text(x, y + 1, len);
     }
     void click(int x, int y) { be->click({static_cast<short>(x), static_cast<short>(y + 1)}); }
-    void extReply(std::uint16_t subCode, void* data)
-    {
-        CommNotice n{subCode, data};
-        EXPECT_EQ(message(app.get(), evBroadcast, cmCommExtReply, &n), nullptr) << "broadcast cleared";
-    }
 
-    std::unique_ptr<LinkApp> app;
-    TMemoryBackend* be = nullptr;
     HardwareWindow* win = nullptr;
-    std::unique_ptr<WindowLink> link;
 };
 
 TEST_F(HardwareTest, LayoutAndStartPlaceholders)
@@ -175,7 +136,7 @@ TEST_F(HardwareTest, AWindowBuiltOnItInsertsItsRowsAboveTheLowerPart)
 
 TEST_F(HardwareTest, SendConvertsDegreesToPhaseWords)
 {
-    connect([](CoderState& s) { s.amplitude = 1234; });
+    ASSERT_TRUE(connect([](CoderState& s) { s.amplitude = 1234; }));
     struct Case {
         const char* typed;
         std::uint16_t word;
@@ -199,7 +160,7 @@ TEST_F(HardwareTest, SendConvertsDegreesToPhaseWords)
 
 TEST_F(HardwareTest, Amp512StepsFromTheStartValueAndWraps)
 {
-    connect([](CoderState& s) { s.amplitude = 3000; });
+    ASSERT_TRUE(connect([](CoderState& s) { s.amplitude = 3000; }));
     for (std::uint16_t a : {3512, 4024, 4095, 0, 512}) {
         click(33, 6);   // "Amp 512"
         EXPECT_EQ(commands(1), std::vector<Bytes>{amplitudeFrame(a)});
@@ -214,7 +175,7 @@ TEST_F(HardwareTest, Amp512StepsFromTheStartValueAndWraps)
 
 TEST_F(HardwareTest, PhaseStepsAlternateAndShareTheirLastStep)
 {
-    connect([](CoderState& s) { s.phase = 1760; });
+    ASSERT_TRUE(connect([](CoderState& s) { s.phase = 1760; }));
     struct Step {
         int x;                 // the button's column: "Phase 90" or "Phase 180"
         std::uint16_t word;
@@ -243,7 +204,7 @@ TEST_F(HardwareTest, PhaseStepsAlternateAndShareTheirLastStep)
 
 TEST_F(HardwareTest, ValuesTheCoderCannotTakeAreRefusedAndNothingGoesOut)
 {
-    connect([](CoderState& s) { s.amplitude = 4095; s.phase = 1760 + 600; });   // 981.8 degrees
+    ASSERT_TRUE(connect([](CoderState& s) { s.amplitude = 4095; s.phase = 1760 + 600; }));   // 981.8 degrees
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -295,7 +256,7 @@ TEST_F(HardwareTest, APhaseStepBeforeTheCoderReportedItsPhaseIsRefused)
 
 TEST_F(HardwareTest, TestButtonsQueueOneRequestThatSendsTheLatestCode)
 {
-    connect();
+    ASSERT_TRUE(connect());
     // Both presses before the task runs: one frame, with the later code.
     click(16, 4);   // "Test00"
     click(5, 4);    // "~E~nd test"
@@ -315,7 +276,7 @@ TEST_F(HardwareTest, PcTimeSendsTheLocalTimeWhenTheFrameGoesOut)
     setenv("TZ", "UTC", 1);
     tzset();
     ClockRequest::now = [] { return std::time_t{1706745599}; };   // Wed 2024-01-31 23:59:59 UTC
-    connect();
+    ASSERT_TRUE(connect());
     be->pushKey(kbAltP);
     EXPECT_EQ(commands(1), (std::vector<Bytes>{{0, 0, 0, 6, 59, 59, 23, 31, 0, 124, 3}}));
     ClockRequest::now = [] { return std::time_t{1706745600}; };
@@ -331,7 +292,7 @@ TEST_F(HardwareTest, PcTimeSendsTheLocalTimeWhenTheFrameGoesOut)
 
 TEST_F(HardwareTest, AFrameTheCoderRefusesGoesAgainWithTheNewestValue)
 {
-    connect([](CoderState& s) { s.amplitude = 3000; });
+    ASSERT_TRUE(connect([](CoderState& s) { s.amplitude = 3000; }));
     link->coder().faults().requestOnce(Fault::wrongAck);
     // While the failed cycle restarts, the operator steps again.
     bool stepped = false;
@@ -352,7 +313,7 @@ TEST_F(HardwareTest, AFrameTheCoderRefusesGoesAgainWithTheNewestValue)
 
 TEST_F(HardwareTest, AReportOlderThanAQueuedStepLeavesTheStepAlone)
 {
-    connect([](CoderState& s) { s.amplitude = 3000; });
+    ASSERT_TRUE(connect([](CoderState& s) { s.amplitude = 3000; }));
     // The second press comes while the first frame waits for its
     // acknowledgement: the report of 3000 that the next poll brings must not
     // become the base of the step, nor the phase input's value.

@@ -147,6 +147,17 @@ bool WindowLink::finish(TProgram& app)
     return runCycles(app, 1);
 }
 
+std::vector<Bytes> WindowLink::commands(TProgram& app, std::size_t n)
+{
+    std::vector<Bytes> got;
+    run(app, [&] {
+        for (Bytes& c : takeCommands())
+            got.push_back(std::move(c));
+        return got.size() >= n;
+    });
+    return got;
+}
+
 std::vector<Bytes> WindowLink::takeCommands()
 {
     std::vector<Bytes> commands;

@@ -13,7 +13,15 @@
 // finish() lets the coder take everything still queued (the link's queue and
 // its requests are the program's and outlive the test's windows), and the
 // destructor detaches the line. One WindowLink at a time.
+//
+// WindowLinkTest<App> is the fixture of those tests: an App (a TProgram whose
+// idle resumes commTask, as the programs' do) on an 80x25 in-memory screen,
+// and once connect() is called, a WindowLink; TearDown lets the coder take
+// what is still queued before the link and then the application go.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,10 +29,12 @@
 #include <vector>
 
 #include "coder/simline.h"
+#include "link/commnotice.h"
 #include "pc/linebackend.h"
 #include "pc/testclock.h"
-
-class TProgram;
+#include "tv/backends/memorybackend.h"
+#include "tv/tprogram.h"
+#include "tv/tsignals.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -55,6 +65,9 @@ public:
 
     // Command frames' payloads (no polls), in order, since the last take.
     std::vector<Bytes> takeCommands();
+    // Runs until n more command frames have gone out; returns them, fewer
+    // when the time limit came first.
+    std::vector<Bytes> commands(TProgram& app, std::size_t n);
     const std::vector<SentFrame>& frames() const { return frames_; }
     // The bytes of the frame being written now (none between frames).
     const Bytes& frameInProgress() const { return pending_; }
@@ -88,4 +101,64 @@ private:
     std::vector<SentFrame> frames_;
     std::size_t taken_ = 0;
     int cycles_ = 0;
+};
+
+template <class App>
+class WindowLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TSignals::clear();
+        TMemoryBackend::nextSize = {80, 25};
+        app = std::make_unique<App>();
+        be = TMemoryBackend::current();
+    }
+    void TearDown() override
+    {
+        if (link) {
+            EXPECT_TRUE(link->finish(*app)) << "the queue did not empty";
+            link.reset();
+        }
+        app.reset();
+    }
+
+    // The coder on the line, its state as given, and a cycle completed.
+    [[nodiscard]] ::testing::AssertionResult connect(const std::function<void(CoderState&)>& setUp = nullptr)
+    {
+        link = std::make_unique<WindowLink>();
+        if (setUp)
+            setUp(link->coder().state());
+        if (!link->settle(*app))
+            return ::testing::AssertionFailure() << "no poll cycle completed with the coder";
+        return ::testing::AssertionSuccess();
+    }
+    // Runs until n more command frames have gone out; returns them.
+    std::vector<Bytes> commands(std::size_t n)
+    {
+        std::vector<Bytes> got = link->commands(*app, n);
+        EXPECT_GE(got.size(), n) << "only " << got.size() << " of " << n << " frames went out";
+        return got;
+    }
+    // Some cycles more, and the frames they carried.
+    std::vector<Bytes> commandsIn(int cycles)
+    {
+        EXPECT_TRUE(link->runCycles(*app, cycles));
+        return link->takeCommands();
+    }
+    // A reply as the task broadcasts it: to the application, never cleared
+    // by anyone.
+    void reply(std::uint16_t code, void* data = nullptr)
+    {
+        CommNotice n{code, data};
+        EXPECT_EQ(message(app.get(), evBroadcast, cmCommReply, &n), nullptr) << "broadcast cleared";
+    }
+    void extReply(std::uint16_t subCode, void* data)
+    {
+        CommNotice n{subCode, data};
+        EXPECT_EQ(message(app.get(), evBroadcast, cmCommExtReply, &n), nullptr) << "broadcast cleared";
+    }
+
+    std::unique_ptr<App> app;
+    TMemoryBackend* be = nullptr;
+    std::unique_ptr<WindowLink> link;
 };

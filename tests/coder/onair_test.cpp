@@ -6,7 +6,7 @@
 #include "rds/blocksync.h"
 #include "rds/groupbits.h"
 #include "rds/groupclock.h"
-#include "tests/rds/rdsfixture.h"
+#include "rds/receiver.h"
 
 namespace {
 
