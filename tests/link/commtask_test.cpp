@@ -111,11 +111,11 @@ protected:
         return static_cast<std::size_t>(
             std::count_if(heard.begin(), heard.end(), [&](const Heard& h) { return h.command == command; }));
     }
-    // Run until `n` more poll cycles have started.
-    void runCycles(std::size_t n)
+    // Run until `n` more poll cycles have started; false when they did not.
+    [[nodiscard]] bool runCycles(std::size_t n)
     {
         const std::size_t target = count(cmCommState) + n;
-        ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return count(cmCommState) >= target; }));
+        return coderside::runUntil(*task, coder, [&] { return count(cmCommState) >= target; });
     }
     // Link state of every poll frame so far; command frames as their words.
     std::vector<std::vector<std::uint16_t>> frameWords() const
@@ -153,7 +153,7 @@ coderside::Response wrongAck()
 TEST_F(CommTaskTest, LinkStateIsTwoAtStartOneAfterACleanCycleTwoAfterAnError)
 {
     coder.script = {coderside::endOnly, coderside::silence, coderside::endOnly};
-    runCycles(5);
+    ASSERT_TRUE(runCycles(5));
     // The fifth cycle's poll is already out.
     EXPECT_EQ(frameWords(), (Words{{0, 2}, {0, 1}, {0, 2}, {0, 1}, {0, 1}}));
     std::vector<std::pair<std::uint16_t, std::uint16_t>> states;
@@ -179,7 +179,7 @@ TEST_F(CommTaskTest, RequestsGoOncePerQueueingInOrder)
     task->queueRequest(&amplitude);
     task->queueRequest(&amplitude);   // the last item, queued again
     task->queueRequest(nullptr);
-    runCycles(5);
+    ASSERT_TRUE(runCycles(5));
     EXPECT_EQ(frameWords(), (Words{{0, 2}, {3, 0xD3C2}, {0, 1}, {17}, {0, 1}, {0, 4, 0x0155}, {0, 1}, {0, 1}}));
     EXPECT_EQ(task->queueHead(), nullptr);
     EXPECT_EQ(pi.queued, 0);
@@ -189,7 +189,7 @@ TEST_F(CommTaskTest, RequestsGoOncePerQueueingInOrder)
     EXPECT_TRUE(errors().empty());
     // Dropped requests can be queued anew.
     task->queueRequest(&tp);
-    runCycles(2);
+    ASSERT_TRUE(runCycles(2));
     EXPECT_EQ(frameWords().at(8), (std::vector<std::uint16_t>{17}));
 }
 
@@ -213,7 +213,7 @@ TEST_F(CommTaskTest, RequestChangedWhileOnTheWireGoesAgainWithTheNewValues)
     task->queueRequest(&pi);
     ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return coder.frames.size() == 1; }));
     inRequest = true;
-    runCycles(4);
+    ASSERT_TRUE(runCycles(4));
     // The first frame is whole and consistent with the old value; the new
     // value follows after the next poll; then the queue is empty.
     EXPECT_EQ(frameWords(), (Words{{0, 2}, {3, 0x1111}, {0, 1}, {3, 0x2222}, {0, 1}, {0, 1}, {0, 1}}));
@@ -242,7 +242,7 @@ TEST_F(CommTaskTest, WithoutAPortEveryCycleEndsInNoResponse)
     task = std::make_unique<CommTask>(*port);
     ValueRequest pi(item::pi, 0x1234);
     task->queueRequest(&pi);
-    runCycles(4);
+    ASSERT_TRUE(runCycles(4));
     EXPECT_EQ(errors(), (std::vector<std::string>(3, "No response")));
     EXPECT_TRUE(coder.frames.empty());
     EXPECT_EQ(task->queueHead(), &pi);
@@ -258,7 +258,7 @@ TEST_F(CommTaskTest, FailedRequestStaysFirstAndGoesAgainAfterThePoll)
     task->queueRequest(&pi);
     task->queueRequest(&ta);
     coder.script = {coderside::endOnly, wrongAck()};
-    runCycles(4);
+    ASSERT_TRUE(runCycles(4));
     EXPECT_EQ(errors(), (std::vector<std::string>{"Illegal RC"}));
     EXPECT_EQ(frameWords(), (Words{{0, 2}, {3, 0x1234}, {0, 2}, {3, 0x1234}, {0, 1}, {19}, {0, 1}}));
     EXPECT_EQ(task->queueHead(), nullptr);
@@ -267,18 +267,18 @@ TEST_F(CommTaskTest, FailedRequestStaysFirstAndGoesAgainAfterThePoll)
 
 TEST_F(CommTaskTest, CablePulledAndBack)
 {
-    runCycles(2);
+    ASSERT_TRUE(runCycles(2));
     coder.silent = true;
     ValueRequest pi(item::pi, 0x4321);
     task->queueRequest(&pi);
-    runCycles(4);
+    ASSERT_TRUE(runCycles(4));
     // Every cycle ends in "No response"; the request waits at the head.
     EXPECT_EQ(errors(), (std::vector<std::string>(4, "No response")));
     EXPECT_EQ(task->queueHead(), &pi);
     EXPECT_EQ(pi.queued, 1);
     const std::size_t framesWhileSilent = coder.frames.size();
     coder.silent = false;
-    runCycles(3);
+    ASSERT_TRUE(runCycles(3));
     const Words all = frameWords();
     const Words tail(all.begin() + static_cast<std::ptrdiff_t>(framesWhileSilent), all.end());
     EXPECT_EQ(tail, (Words{{0, 2}, {3, 0x4321}, {0, 1}, {0, 1}}));
@@ -287,11 +287,11 @@ TEST_F(CommTaskTest, CablePulledAndBack)
 
 TEST_F(CommTaskTest, SilenceOfMoreThanTwoFailedExchangesIsToldOnceAndSoIsTheAnswer)
 {
-    runCycles(2);
+    ASSERT_TRUE(runCycles(2));
     coder.silent = true;
-    runCycles(8);
+    ASSERT_TRUE(runCycles(8));
     coder.silent = false;
-    runCycles(3);
+    ASSERT_TRUE(runCycles(3));
     // One notice each way: silent with the error that ends the first
     // exchange past silentTicks without a whole reply (each failed exchange
     // lasts a few ticks), answering again after the first whole reply.
@@ -315,7 +315,7 @@ TEST_F(CommTaskTest, SilenceOfMoreThanTwoFailedExchangesIsToldOnceAndSoIsTheAnsw
 TEST_F(CommTaskTest, ACoderThatNeverAnswersIsToldSilentAfterTheStart)
 {
     coder.silent = true;
-    runCycles(8);
+    ASSERT_TRUE(runCycles(8));
     EXPECT_EQ(count(cmCommHealth), 1u);
     EXPECT_FALSE(task->coderAnswering());
     coder.silent = false;
@@ -476,7 +476,7 @@ TEST_P(FaultTable, TellsTheOperatorWhatWentWrong)
     coder.script = c.script;
     ASSERT_TRUE(coderside::runUntil(*task, coder, [&] { return !errors().empty(); }));
     EXPECT_EQ(errors(), (std::vector<std::string>{c.told}));
-    runCycles(1);
+    ASSERT_TRUE(runCycles(1));
     const auto told = std::find_if(heard.begin(), heard.end(), [](const Heard& h) { return h.command == cmCommError; });
     ASSERT_NE(told + 1, heard.end());
     EXPECT_EQ(told[1].command, cmCommState);
@@ -612,7 +612,7 @@ TEST_P(ReplyTable, Broadcasts)
     task->profile = c.profile;
     heardProfile = c.profile;
     coder.script = {coderside::replies(c.items)};
-    runCycles(2);
+    ASSERT_TRUE(runCycles(2));
     std::vector<Heard> got;
     for (const Heard& h : heard)
         if (h.command == cmCommReply || h.command == cmCommExtReply)
