@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/tempfiles.h"
 #include "coder/codermodel.h"
 #include "coder/q47simair.h"
 #include "coder/q47simoptions.h"
@@ -28,25 +29,6 @@
 namespace {
 
 constexpr std::uint64_t secondNs = 1'000'000'000;
-
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char name[] = "/tmp/airtest.XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const char* n) const { return path + "/" + n; }
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 std::uint32_t le32(const std::string& s, std::size_t at)
 {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "rds/rdscharset.h"
-#include "tv/backends/terminalglyphs.h"
+#include "pc/codepage437.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tempfiles.h"
 #include "rds/sampleformat.h"
 #include "tests/rds/channel.h"
 #include "tests/rds/rdsfixture.h"
@@ -22,25 +23,6 @@
 #endif
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char name[] = "/tmp/rdsrxtest.XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const char* n) const { return path + "/" + n; }
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 void spill(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
