@@ -60,7 +60,7 @@ TEST(RdsCharsetTest, EveryCp437ByteGoesToItsOwnCharacterOrNowhere)
         }
     int lacking = 0;
     for (int c = 1; c < 255; ++c) {
-        const char32_t shown = cp437ToUnicode(static_cast<uchar>(c));
+        const char32_t shown = cp437ToUnicode(static_cast<std::uint8_t>(c));
         const std::uint8_t r = rds::cp437ToRds(static_cast<std::uint8_t>(c));
         char name[8];
         std::snprintf(name, sizeof name, "0x%02X", c);
