@@ -18,6 +18,7 @@
 #include "tv/tscreen.h"
 #include "tv/tsignals.h"
 #include "tv/twindow.h"
+#include "views/applicationlink.h"
 
 class RdsctlTest : public ::testing::Test {
 protected:
@@ -100,10 +101,11 @@ protected:
         CommNotice n{subCode, data};
         EXPECT_EQ(message(app.get(), evBroadcast, cmCommExtReply, &n), nullptr) << "broadcast cleared";
     }
+    // As the task does it: to the views that listen for it.
     void cycleStarts()
     {
         CommNotice n{1, nullptr};
-        message(app.get(), evBroadcast, cmCommState, &n);
+        broadcastToApplication(cmCommState, &n);
     }
     // Brings a window to the front as its menu item does.
     void show(ushort command) { message(app.get(), evCommand, command, nullptr); }
