@@ -1,11 +1,12 @@
 // The broadcasts through which the communication task tells every view what
 // it read from the coder and what went wrong, and the record they carry.
 //
-// All of them go to the application object as evBroadcast messages (see
-// commBroadcast); the
-// application passes them to the desktop and every window, and nobody clears
-// them. A notice and its payload live on the task's stack and are valid only
-// while the broadcast is being delivered: a view copies what it keeps.
+// All of them go through commBroadcast, which the programs point at the
+// application object: there they are evBroadcast messages that reach every
+// view (cmCommState, which starts every cycle, only the views that listen
+// for it), and nobody clears them. A notice and its payload live on the
+// task's stack and are valid only while the broadcast is being delivered: a
+// view copies what it keeps.
 #pragma once
 #include <cstdint>
 

@@ -3,11 +3,11 @@
 // change often during a broadcast.
 //
 // There is no Send button. A change the operator makes goes out on its own,
-// at the next command or broadcast that reaches the window (the link's
-// cmCommState comes every poll cycle), and only when it differs from the
-// value last known, which the request's value holds: a report of the coder
-// stores the reported value there, and a change is stored there when it is
-// queued. So a change goes out once. A programme type goes out only once
+// at the next command or broadcast that reaches the window (the window
+// listens for the link's cmCommState, which comes every poll cycle), and
+// only when it differs from the value last known, which the request's value
+// holds: a report of the coder stores the reported value there, and a change
+// is stored there when it is queued. So a change goes out once. A programme type goes out only once
 // the operator has chosen it (PtyButtons): not on the way through the list
 // with the arrow keys, and Alarm only by Space, Enter or a click.
 //
@@ -35,6 +35,7 @@
 #include "link/itemcodes.h"
 #include "link/txrequest.h"
 #include "tv/tdialog.h"
+#include "views/commcyclelistener.h"
 
 class TCheckBoxes;
 class PtyButtons;
@@ -77,4 +78,6 @@ public:
 private:
     void showReport(std::uint16_t code);
     void sendChanges();
+
+    CommCycleListener cycles_{this};
 };

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include "tv/tdrawnrows.h"
 #include "tv/tevent.h"
 #include "tv/ttypes.h"
 
@@ -42,12 +43,19 @@ public:
 
     // Current screen size in cells.
     virtual TPoint size() { return {80, 25}; }
-    // Show the frame: cells is size.x*size.y cells, row by row. Only cells that
-    // differ from what is already shown need to go out. drawn false: no cell
-    // has been written since the last flush (the cursor may have moved).
+    // Show the frame: cells is size.x*size.y cells, row by row. Only cells
+    // that differ from what is already shown need to go out, and only cells
+    // within drawn (of size.y rows) can differ from the last flush; with
+    // nothing drawn, the cursor may still have moved.
     virtual void flush(const TScreenCell* /*cells*/, TPoint /*size*/, TPoint /*cursor*/, bool /*cursorVisible*/,
-                       bool /*drawn*/ = true)
+                       const TDrawnRows& /*drawn*/)
     {
+    }
+    // For a caller that keeps no account of what it drew: every cell counts
+    // as drawn, or with drawn false none.
+    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn = true)
+    {
+        flush(cells, size, cursor, cursorVisible, drawn ? TDrawnRows::everything() : TDrawnRows::nothing());
     }
     // The next input event (key, mouse in screen coordinates), if one is ready; never blocks.
     virtual bool getEvent(TEvent& /*event*/) { return false; }

@@ -69,18 +69,6 @@ void TDrawBuffer::moveBuf(int indent, const void* source, uchar attr, int count)
     }
 }
 
-void TDrawBuffer::putAttribute(int indent, uchar attr)
-{
-    if (inBuffer(indent))
-        data[indent].attr = attr;
-}
-
-void TDrawBuffer::putChar(int indent, uchar c)
-{
-    if (inBuffer(indent))
-        data[indent].ch = c;
-}
-
 int cstrlen(const char* s)
 {
     int n = 0;

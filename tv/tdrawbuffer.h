@@ -13,8 +13,18 @@ public:
     void moveCStr(int indent, const char* str, ushort attrs);
     // Copy count bytes; attr 0 keeps the attributes.
     void moveBuf(int indent, const void* source, uchar attr, int count);
-    void putAttribute(int indent, uchar attr);
-    void putChar(int indent, uchar c);
+    // One cell at a time, as read-outs fill a line: inline, so that a line
+    // redrawn every poll cycle costs its cells and not a call for each.
+    void putAttribute(int indent, uchar attr)
+    {
+        if (indent >= 0 && indent < maxViewWidth)
+            data[indent].attr = attr;
+    }
+    void putChar(int indent, uchar c)
+    {
+        if (indent >= 0 && indent < maxViewWidth)
+            data[indent].ch = c;
+    }
 
     TScreenCell data[maxViewWidth];
 };

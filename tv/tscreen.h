@@ -3,13 +3,15 @@
 //
 // One screen per process, opened by the application object's constructor and
 // closed by its destructor (which destroys the backend, giving the terminal
-// back). Views write cells here; TProgram::getEvent flushes the whole frame to
-// the backend once per pass of the event loop, and the backend sends only the
-// cells that changed. Writes outside the buffer are dropped.
+// back). Views write cells here and mark what they wrote in drawn;
+// TProgram::getEvent flushes the frame to the backend once per pass of the
+// event loop, and the backend looks only at the cells drawn since the last
+// flush and sends those that changed. Writes outside the buffer are dropped.
 #pragma once
 #include <memory>
 #include <vector>
 #include "tv/tbackend.h"
+#include "tv/tdrawnrows.h"
 #include "tv/tobjects.h"
 #include "tv/ttypes.h"
 
@@ -24,12 +26,14 @@ public:
     // Hands the frame to the backend.
     static void flush();
 
-    static TScreenCell* cell(int x, int y);  // null outside the buffer
+    // Null outside the buffer. The cell counts as drawn: whoever asks for it
+    // may write it.
+    static TScreenCell* cell(int x, int y);
 
-    // Set by every write into the buffer (and by resize), cleared by flush:
-    // a backend skips comparing the frame with what it shows when nothing
-    // was drawn.
-    static bool drawn;
+    // What was written into the buffer since the last flush (everything
+    // after a resize), by row: whoever writes cells marks them here, and
+    // flush clears it. A cell written and not marked may never be shown.
+    static TDrawnRows drawn;
 
     static TPoint size;
     static std::vector<TScreenCell> buffer;

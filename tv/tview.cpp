@@ -3,8 +3,10 @@
 // Views write straight into TScreen's buffer. A cell reaches the buffer only
 // where the view can be seen: inside the view and all its owners, not under a
 // sibling in front of it (at every level), and only when the chain of owners
-// ends at the application. The frame goes to the terminal once per pass of the
-// event loop, so drawing in several steps never shows half-done.
+// ends at the application. Each write marks the span of the row it wrote in
+// TScreen::drawn, which is all a flush looks at. The frame goes to the
+// terminal once per pass of the event loop, so drawing in several steps never
+// shows half-done.
 #include "tv/tview.h"
 
 #include <algorithm>
@@ -739,11 +741,15 @@ void writeCells(const TView* v, int x, int y, int w, int h, const TScreenCell* s
                 continue;
             TScreenCell* out = &TScreen::buffer[static_cast<std::size_t>(g.y + row) * static_cast<std::size_t>(TScreen::size.x) +
                                                 static_cast<std::size_t>(g.x + col0)];
+            int first = n;
+            int last = -1;
             for (int i = 0; i < n; ++i)
                 if (shown[i]) {
                     out[i] = line[col0 + i];
-                    TScreen::drawn = true;
+                    first = std::min(first, i);
+                    last = i;
                 }
+            TScreen::drawn.mark(g.y + row, g.x + col0 + first, g.x + col0 + last + 1);
         }
     }
 }

@@ -6,8 +6,10 @@
 //     TProgram::idleWaitHook = linkIdleWait;
 //
 // broadcastToApplication: message() to the application object with
-// evBroadcast; dropped while there is no application (before it is built
-// and after it is gone).
+// evBroadcast, which reaches every view; cmCommState, which starts every
+// poll cycle, goes only to the views that listen for it
+// (views/commcyclelistener.h). Dropped while there is no application
+// (before it is built and after it is gone).
 //
 // linkIdleWait: what pc/ names (pc::idleWait) as the UI's TIdleWait. The
 // descriptor is the host line's (its characters wake the loop; the backend

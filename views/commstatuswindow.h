@@ -1,8 +1,9 @@
 // CommStatusWindow: the health of the link to the coder, in both programs.
 //
 // No controls of its own: it listens to the communication task's broadcasts
-// (cmCommState, cmCommReply, cmCommExtReply, cmCommError from
-// link/commnotice.h) and keeps three lines up to date: the counters, the
+// (cmCommReply, cmCommExtReply, cmCommError from link/commnotice.h) and to
+// the start of every cycle (cmCommState, views/commcyclelistener.h), and
+// keeps three lines up to date: the counters, the
 // current link status and the last error text. It never clears those
 // broadcasts, since every other window receives them too.
 //
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 #include "tv/tdialog.h"
+#include "views/commcyclelistener.h"
 #include "views/textoutview.h"
 
 // The counters line: "req:<n> items OK:<n>", then " errors:<n>" once there
@@ -47,4 +49,7 @@ public:
     // written when a cycle has completed since then (cmCommState with link
     // state 1), once.
     std::uint16_t okShown = 0;
+
+private:
+    CommCycleListener cycles_{this};
 };

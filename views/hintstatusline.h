@@ -6,10 +6,11 @@
 // reason takes the hint's place ("COM1: open /dev/ttyUSB0: No such file or
 // directory"), whatever window or control has the focus: it is the one thing
 // the operator must know then. Only an open menu keeps its items' hints,
-// for as long as the operator reads them. The line looks again at the start and the failure of every poll
-// cycle (cmCommState, cmCommError), so the reason comes and goes within a
-// cycle of the device's. Where the text is wider than the room after the
-// items, its start is cut rather than its end, which holds the reason.
+// for as long as the operator reads them. The line looks again at the start
+// and the failure of every poll cycle (cmCommState, for which it listens,
+// and cmCommError), so the reason comes and goes within a cycle of the
+// device's. Where the text is wider than the room after the items, its start
+// is cut rather than its end, which holds the reason.
 //
 // Above both stands a message (views/statusnotes.h: a refused value or key,
 // a character the code page lacks), for its few seconds, menu or not. Below
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "tv/tstatusline.h"
+#include "views/commcyclelistener.h"
 
 struct StatusHint {
     ushort helpCtx;
@@ -53,4 +55,5 @@ private:
     std::string message_;      // a message, shown until messageEnd_
     std::int32_t messageEnd_ = 0;
     std::string shown_;        // the text hint() returned last, when not the table's
+    CommCycleListener cycles_{this};
 };

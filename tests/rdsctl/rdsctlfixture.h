@@ -18,6 +18,7 @@
 #include "tv/tscreen.h"
 #include "tv/tsignals.h"
 #include "tv/twindow.h"
+#include "views/applicationlink.h"
 
 class RdsctlTest : public WindowLinkTest<RdsControlApp> {
 protected:
@@ -48,10 +49,11 @@ protected:
             all.push_back(static_cast<Report>(i));
         reportEveryCycle(all);
     }
+    // As the task does it: to the views that listen for it.
     void cycleStarts()
     {
         CommNotice n{1, nullptr};
-        message(app.get(), evBroadcast, cmCommState, &n);
+        broadcastToApplication(cmCommState, &n);
     }
     // Brings a window to the front as its menu item does.
     void show(ushort command) { message(app.get(), evCommand, command, nullptr); }

@@ -200,6 +200,28 @@ TEST_F(RdsStatusTest, WalkingThroughTheTypesSendsOnlyTheOneChosen)
     }
 }
 
+// The window checks the operator's choice at the start of every cycle, not
+// only when the coder reports something: a type goes out at the first cycle
+// after it settled.
+TEST_F(RdsStatusTest, ATypeGoesOutAtTheFirstCycleAfterItSettled)
+{
+    constexpr std::int64_t ms = 1'000'000;
+    ASSERT_TRUE(connect());
+    be->pushKey(kbAltP);
+    be->pushKey(kbDown);   // Pop to Rock
+    const std::int64_t pressed = link->clock().now();
+    std::vector<Bytes> sent;
+    ASSERT_TRUE(link->run(*app, [&] {
+        for (Bytes& c : link->takeCommands())
+            sent.push_back(std::move(c));
+        return !sent.empty();
+    }));
+    const std::int64_t after = link->clock().now() - pressed;
+    EXPECT_EQ(sent, std::vector<Bytes>{bytes({0x01, 0x0B})});
+    EXPECT_GT(after, 900 * ms) << "not before it settled";
+    EXPECT_LT(after, 1100 * ms) << "at the first cycle after";
+}
+
 TEST_F(RdsStatusTest, AChangeGoesOutAgainstACoderThatReportsItInEveryCycle)
 {
     ASSERT_TRUE(connect());

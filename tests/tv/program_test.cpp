@@ -211,6 +211,29 @@ TEST_F(ProgramTest, EachIdlePassFlushesOnceAndAsksTheWaitHook)
     EXPECT_EQ(be->flushCount(), be->waitCount());
 }
 
+// A flush hands the backend the cells drawn since the last one: a cell
+// written into the buffer behind the views' backs never shows, one written
+// through TScreen::cell does, and a new size counts as drawn all over.
+TEST_F(ProgramTest, TheBackendSeesWhatWasMarkedDrawn)
+{
+    be->onDrained = nullptr;
+    app->run();
+    const uchar shown = be->ch(40, 12);
+    TScreen::buffer[12 * 80 + 40].ch = '#';
+    TScreen::flush();
+    EXPECT_EQ(be->ch(40, 12), shown) << "written and not marked";
+    TScreen::cell(39, 12)->ch = '#';
+    TScreen::cell(41, 12)->ch = '#';
+    TScreen::flush();
+    EXPECT_EQ(be->text(39, 12, 3), "###") << "a row's span runs from its first cell marked to its last";
+    EXPECT_TRUE(TScreen::drawn.empty());
+
+    be->setSize({90, 30});
+    app->run();
+    EXPECT_EQ(be->frameSize(), (TPoint{90, 30}));
+    EXPECT_EQ(be->ch(89, 28), 0xB0) << "the whole new frame";
+}
+
 TEST_F(ProgramTest, TheCursorFollowsTheFocusedView)
 {
     auto* w = new TWindow(TRect(10, 5, 40, 15), "w", 1);

@@ -1,11 +1,14 @@
-// Key codes, draw buffers, command sets and palette mapping.
+// Key codes, draw buffers, drawn rows, command sets and palette mapping.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <tuple>
+#include <vector>
 
 #include "tests/tv/tvfixture.h"
 #include "tv/tbutton.h"
 #include "tv/tdialog.h"
+#include "tv/tdrawnrows.h"
 #include "tv/tkeys.h"
 #include "tv/tstatictext.h"
 
@@ -63,6 +66,53 @@ TEST(DrawBuffer, CStrTogglesHotAttributeAndClipsAtTheEnd)
     EXPECT_EQ(b.data[1].ch, 'q');
     EXPECT_EQ(b.data[2].ch, 'l');
     EXPECT_EQ(b.data[0].attr, 0x07) << "attribute 0 keeps the attribute";
+}
+
+using Spans = std::vector<std::tuple<int, int, int>>;  // y, from, to
+
+Spans spansOf(const TDrawnRows& d)
+{
+    Spans s;
+    for (const TDrawnRows::Span& x : d.spans())
+        s.emplace_back(x.y, x.from, x.to);
+    return s;
+}
+
+TEST(DrawnRows, ARowKeepsOneSpanFromItsFirstToItsLastCellWritten)
+{
+    TDrawnRows d;
+    d.resize(10);
+    EXPECT_TRUE(d.all()) << "a fresh frame is drawn all over";
+    d.clear();
+    EXPECT_TRUE(d.empty());
+    d.mark(7, 10, 14);
+    d.mark(2, 5, 6);
+    d.mark(7, 30, 31);   // widens row 7 over the gap
+    d.mark(7, 12, 13);   // inside: no change
+    d.mark(2, 0, 1);
+    for (auto [y, from, to] : {std::tuple{-1, 0, 5}, {10, 0, 5}, {3, 4, 4}, {3, 6, 2}})
+        d.mark(y, from, to);  // outside the frame, or empty: nothing
+    EXPECT_EQ(spansOf(d), (Spans{{7, 10, 31}, {2, 0, 6}})) << "in the order first marked";
+    d.sortByRow();
+    EXPECT_EQ(spansOf(d), (Spans{{2, 0, 6}, {7, 10, 31}}));
+    d.mark(2, 8, 9);     // rows still find their spans after the sort
+    EXPECT_EQ(spansOf(d), (Spans{{2, 0, 9}, {7, 10, 31}}));
+
+    TDrawnRows held;
+    held.resize(10);
+    held.clear();
+    held.mark(7, 40, 42);
+    held.mark(9, 1, 2);
+    held.add(d);
+    EXPECT_EQ(spansOf(held), (Spans{{7, 10, 42}, {9, 1, 2}, {2, 0, 9}}));
+    EXPECT_FALSE(held.all());
+    held.add(TDrawnRows::everything());
+    EXPECT_TRUE(held.all());
+    held.clear();
+    EXPECT_TRUE(held.empty());
+    held.mark(7, 3, 4);
+    EXPECT_EQ(spansOf(held), (Spans{{7, 3, 4}})) << "a cleared row starts afresh";
+    EXPECT_TRUE(TDrawnRows::nothing().empty());
 }
 
 TEST(CommandSet, OnlyCommandsUpTo255CanBeDisabled)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/tv/tvfixture.h"
@@ -442,7 +443,8 @@ TEST_F(WindowTest, PressRecordsHistoryBeforeTheCommandArrives)
 
 // A view writes only where it shows: inside itself and every owner, not
 // under a view in front at any level (a hidden one covers nothing), and on
-// the screen; a view with no such cell is not exposed.
+// the screen, and marks what it wrote for the flush; a view with no such
+// cell is not exposed.
 TEST_F(WindowTest, DrawingReachesExactlyTheCellsThatShow)
 {
     struct Filler : TView {
@@ -478,6 +480,32 @@ TEST_F(WindowTest, DrawingReachesExactlyTheCellsThatShow)
             const bool shows = fillerAt.contains({x, y}) && !coverAt.contains({x, y}) && !frontAt.contains({x, y});
             EXPECT_EQ(be->ch(x, y) == 'x', shows) << "(" << x << "," << y << ")";
         }
+
+    // What a flush looks at: each row the filler reached, from its first
+    // cell shown to its last, and no other row.
+    filler->drawView();
+    std::vector<std::tuple<int, int, int>> expected, marked;
+    for (int y = 0; y < 25; ++y) {
+        int from = -1, to = -1;
+        for (int x = 0; x < 80; ++x)
+            if (fillerAt.contains({x, y}) && !coverAt.contains({x, y}) && !frontAt.contains({x, y})) {
+                from = from < 0 ? x : from;
+                to = x + 1;
+            }
+        if (from >= 0)
+            expected.emplace_back(y, from, to);
+    }
+    TScreen::drawn.sortByRow();
+    for (const TDrawnRows::Span& s : TScreen::drawn.spans())
+        marked.emplace_back(s.y, s.from, s.to);
+    EXPECT_FALSE(TScreen::drawn.all());
+    EXPECT_EQ(marked, expected);
+    screen();
+    EXPECT_TRUE(TScreen::drawn.empty()) << "the flush took them";
+    const TRect coverGone(62, 7, 64, 9);  // the part of the cover that no other view hides
+    cover->hide();
+    for (int y = 7; y < 9; ++y)
+        EXPECT_EQ(text(coverGone.a.x, y, 2), "xx") << "uncovered cells are drawn, marked and shown";
 
     EXPECT_TRUE(filler->exposed());
     auto* under = new TView(TRect(27, 5, 30, 7));  // all of it under the front window

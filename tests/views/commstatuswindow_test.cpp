@@ -1,11 +1,12 @@
-// The Communication status window, fed the link's broadcasts through the
-// application as the communication task sends them.
+// The Communication status window, fed the link's broadcasts the way the
+// communication task sends them (broadcastToApplication).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "link/commnotice.h"
 #include "tests/tv/tvfixture.h"
+#include "views/applicationlink.h"
 #include "views/commstatuswindow.h"
 
 namespace {
@@ -19,10 +20,14 @@ protected:
         win = new CommStatusWindow();
         app->deskTop->insert(win);
     }
-    // As the task does it: to the application, never cleared by anyone.
+    // As the task does it: a cycle's start to the views that listen for it,
+    // the rest to the application; never cleared by anyone.
     void send(ushort command, void* info = nullptr)
     {
-        EXPECT_EQ(message(app.get(), evBroadcast, command, info), nullptr) << "broadcast left uncleared";
+        if (command == cmCommState)
+            broadcastToApplication(command, info);
+        else
+            EXPECT_EQ(message(app.get(), evBroadcast, command, info), nullptr) << "broadcast left uncleared";
     }
     void state(std::uint16_t linkState) { CommNotice n{linkState, nullptr}; send(cmCommState, &n); }
     void reply() { CommNotice n{3, nullptr}; send(cmCommReply, &n); }

@@ -1,5 +1,6 @@
 #include "tv/backends/memorybackend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,11 +39,26 @@ TMemoryBackend* TMemoryBackend::current()
     return live;
 }
 
-void TMemoryBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool)
+void TMemoryBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible,
+                           const TDrawnRows& drawn)
 {
     ++flushes_;
-    frameSize_ = size;
-    frame_.assign(cells, cells + static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y));
+    const std::size_t count = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y);
+    if (drawn.all() || !(size == frameSize_) || frame_.size() != count) {
+        frameSize_ = size;
+        frame_.assign(cells, cells + count);
+    } else {
+        for (const TDrawnRows::Span& s : drawn.spans()) {
+            if (s.y < 0 || s.y >= size.y)
+                continue;
+            const std::size_t row = static_cast<std::size_t>(s.y) * static_cast<std::size_t>(size.x);
+            const int from = std::max(s.from, 0);
+            const int to = std::min(s.to, static_cast<int>(size.x));
+            if (from < to)
+                std::copy(cells + row + static_cast<std::size_t>(from), cells + row + static_cast<std::size_t>(to),
+                          frame_.begin() + static_cast<std::ptrdiff_t>(row + static_cast<std::size_t>(from)));
+        }
+    }
     cursor_ = cursor;
     cursorVisible_ = cursorVisible;
 }

@@ -1,7 +1,9 @@
 // TMemoryBackend: the UI's screen and input in memory, for tests.
 //
 // The screen is the last frame the event loop flushed (so a test sees what a
-// user would see); cells are CP437 bytes with PC attributes. Input is a queue
+// user would see); cells are CP437 bytes with PC attributes. As on the
+// terminal, a flush takes only the cells marked drawn: a write that is not
+// marked never shows, here as there. Input is a queue
 // of injected events that getEvent hands out one per call, in order.
 //
 // Running the real loop: tests queue their input and call run() or execView.
@@ -35,7 +37,9 @@ public:
 
     // TBackend
     TPoint size() override { return size_; }
-    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn) override;
+    using TBackend::flush;
+    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible,
+               const TDrawnRows& drawn) override;
     bool getEvent(TEvent& event) override;
     void wait(const TIdleWait& wait, int maxMs) override;
 

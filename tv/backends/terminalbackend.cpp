@@ -123,7 +123,8 @@ TPoint TTerminalBackend::size()
     return {std::max(COLS, 1), std::max(LINES, 1)};
 }
 
-void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn)
+void TTerminalBackend::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible,
+                             const TDrawnRows& drawn)
 {
     if (!suspended_)
         screen_.flush(cells, size, cursor, cursorVisible, drawn);

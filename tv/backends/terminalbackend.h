@@ -35,14 +35,16 @@ public:
 
     // COLS x LINES, at least 1 x 1; follows a resize once curses has seen it.
     TPoint size() override;
-    // Draws the cells that differ from the last flush, then one refresh; with
-    // nothing drawn, only a cursor change. A frame of another size than the
-    // terminal is clipped. What changed without input (no event was taken
-    // since the last flush) goes out at most every minFlushGapMs, at the
-    // first pass after the gap; wait() wakes for a refresh so held at the
-    // latest half a gap later.
+    // Draws the cells drawn since the last flush that differ from what the
+    // terminal shows, then one refresh; with nothing drawn, only a cursor
+    // change. A frame of another size than the terminal is clipped. What
+    // changed without input (no event was taken since the last flush) goes
+    // out at most every minFlushGapMs, at the first pass after the gap;
+    // wait() wakes for a refresh so held at the latest half a gap later.
     static constexpr std::int64_t minFlushGapMs = TTerminalScreen::minFlushGapMs;
-    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn) override;
+    using TBackend::flush;
+    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible,
+               const TDrawnRows& drawn) override;
     // Drains curses's input: keys, Alt combinations, mouse reports; evMouseAuto
     // while a button is held. Asks curses only while input may be pending.
     bool getEvent(TEvent& event) override;

@@ -70,22 +70,29 @@ std::int64_t TTerminalScreen::heldWakeMs() const
     return held_ ? lastFlushMs_ + minFlushGapMs + minFlushGapMs / 2 : -1;
 }
 
-void TTerminalScreen::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn)
+void TTerminalScreen::flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible,
+                            const TDrawnRows& drawn)
 {
     if (cells == nullptr || size.x <= 0 || size.y <= 0)
         return;
     const std::size_t count = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y);
+    // A frame of another size than the one before it: every cell is new.
+    if (!(size == pendingSize_)) {
+        pending_.resize(size.y);
+        pendingSize_ = size;
+    }
+    pending_.add(drawn);
     // Changes that no key or mouse brought (the link's counters, a clock)
     // go out at most every minFlushGapMs, five times a second: each refresh
     // costs a terminal update, and a read-out changing faster than that
     // tells the operator nothing more. What answers input goes out at once.
     const std::int64_t now = terminalNowMs();
-    drawn = drawn || held_;
-    if (drawn && !answering_ && !repaintAll_ && size == shadowSize_ && now - lastFlushMs_ < minFlushGapMs) {
+    const bool anyDrawn = !pending_.empty();
+    if (anyDrawn && !answering_ && !repaintAll_ && size == shadowSize_ && now - lastFlushMs_ < minFlushGapMs) {
         held_ = true;
         return;
     }
-    if (drawn) {
+    if (anyDrawn) {
         held_ = false;
         lastFlushMs_ = now;
     }
@@ -96,12 +103,24 @@ void TTerminalScreen::flush(const TScreenCell* cells, TPoint size, TPoint cursor
         if (repaintAll_)
             clearok(curscr, TRUE);
         repaintAll_ = false;
-        drawn = true;
+        pending_.markAll();
     }
     const int rows = std::min(size.y, LINES);
     const int cols = std::min(size.x, COLS);
-    // Nothing drawn since the last flush: the shadow still matches the frame.
-    const bool changed = drawn && drawChanged(cells, size, rows, cols);
+    // Nothing drawn since the last refresh: the shadow still matches the frame.
+    // Otherwise the cells go into curses top to bottom, left to right, as a
+    // scan of the whole frame would put them: with the cursor hidden, curses
+    // leaves the terminal's cursor after the last of them.
+    bool changed = false;
+    if (pending_.all()) {
+        changed = drawChanged(cells, size, rows, cols);
+    } else {
+        pending_.sortByRow();
+        for (const TDrawnRows::Span& s : pending_.spans())
+            if (s.y < rows && drawChangedIn(cells, size, s.y, std::max(s.from, 0), std::min(s.to, cols)))
+                changed = true;
+    }
+    pending_.clear();
     const bool showCursor = cursorVisible && cursor.x >= 0 && cursor.y >= 0 && cursor.x < cols && cursor.y < rows;
     if (!changed && showCursor == (cursorShown_ == 1) && (!showCursor || cursor == lastCursor_))
         return;
@@ -122,18 +141,26 @@ void TTerminalScreen::flush(const TScreenCell* cells, TPoint size, TPoint cursor
 bool TTerminalScreen::drawChanged(const TScreenCell* cells, TPoint size, int rows, int cols)
 {
     bool changed = false;
-    for (int y = 0; y < rows; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x);
-        for (int x = 0; x < cols; ++x) {
-            const TScreenCell cell = cells[row + static_cast<std::size_t>(x)];
-            const std::uint32_t packed = cell.ch | static_cast<std::uint32_t>(cell.attr) << 8;
-            std::uint32_t& shown = shadow_[row + static_cast<std::size_t>(x)];
-            if (shown == packed)
-                continue;
-            shown = packed;
+    for (int y = 0; y < rows; ++y)
+        if (drawChangedIn(cells, size, y, 0, cols))
             changed = true;
-            putCell(y, x, cell);
-        }
+    return changed;
+}
+
+// The same for the columns [from, to) of row y.
+bool TTerminalScreen::drawChangedIn(const TScreenCell* cells, TPoint size, int y, int from, int to)
+{
+    bool changed = false;
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x);
+    for (int x = from; x < to; ++x) {
+        const TScreenCell cell = cells[row + static_cast<std::size_t>(x)];
+        const std::uint32_t packed = cell.ch | static_cast<std::uint32_t>(cell.attr) << 8;
+        std::uint32_t& shown = shadow_[row + static_cast<std::size_t>(x)];
+        if (shown == packed)
+            continue;
+        shown = packed;
+        changed = true;
+        putCell(y, x, cell);
     }
     return changed;
 }

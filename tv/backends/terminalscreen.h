@@ -1,7 +1,9 @@
 // TTerminalScreen: the curses output of the terminal backend. Turns the PC
 // attributes into curses colour pairs and attributes, keeps a shadow of what
 // the terminal shows and sends only the cells that differ from it, one
-// refresh a flush, and holds back refreshes that no input asked for.
+// refresh a flush, and holds back refreshes that no input asked for. Only
+// the cells marked drawn (since the last refresh that went out) are compared
+// with the shadow, so a flush costs what was drawn, not the terminal's size.
 //
 // Used by TTerminalBackend between newterm and endwin; the cells passed to
 // flush belong to the caller. Curses errors while drawing are not reported:
@@ -9,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "tv/tdrawnrows.h"
 #include "tv/tobjects.h"
 #include "tv/ttypes.h"
 
@@ -22,7 +25,7 @@ public:
     // out as Unicode (a UTF-8 locale) or as VT100 line drawing and ASCII.
     void setUp(bool utf8);
     // See TTerminalBackend::flush.
-    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, bool drawn);
+    void flush(const TScreenCell* cells, TPoint size, TPoint cursor, bool cursorVisible, const TDrawnRows& drawn);
     // An event was taken: what it changes goes out at once.
     void answering() { answering_ = true; }
     // The terminal shows anyone's guess (a resize, someone else had it): the
@@ -38,6 +41,7 @@ public:
 
 private:
     bool drawChanged(const TScreenCell* cells, TPoint size, int rows, int cols);
+    bool drawChangedIn(const TScreenCell* cells, TPoint size, int y, int from, int to);
     void putCell(int y, int x, TScreenCell cell);
 
     bool utf8_ = false;
@@ -47,9 +51,13 @@ private:
     // What the terminal shows, by frame cell: ch | attr << 8; ~0 for unknown.
     std::vector<std::uint32_t> shadow_;
     TPoint shadowSize_;
+    // The cells drawn since the last refresh that went out: those of held
+    // flushes and the current one.
+    TDrawnRows pending_;
+    TPoint pendingSize_;
     bool repaintAll_ = false;
     bool answering_ = true;        // an event was taken since the last flush
-    bool held_ = false;            // a frame was drawn but not yet sent
+    bool held_ = false;            // a frame was drawn but not yet sent (pending_ holds it)
     std::int64_t lastFlushMs_ = 0;
     TPoint lastCursor_{-1, -1};
     int cursorShown_ = -1;
