@@ -59,8 +59,10 @@ const std::vector<std::string>& CoderReadback::keys()
 void CoderReadback::hear(std::uint16_t command, void* info)
 {
     if (command == cmCommError) {
-        if (info != nullptr)
+        if (info != nullptr) {
             lastError_ = static_cast<const char*>(info);
+            lastErrorNs_ = pc::nowNs();
+        }
         tell(command, 0);
         return;
     }
@@ -238,15 +240,16 @@ std::vector<std::string> CoderReadback::all() const
 
 std::string CoderReadback::link(std::int64_t nowNs) const
 {
+    auto ago = [&](std::int64_t at) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.1f s ago", static_cast<double>(std::max<std::int64_t>(0, nowNs - at)) / 1e9);
+        return std::string(text);
+    };
+    const std::string error = lastError_.empty() ? "none" : lastError_ + " (" + ago(lastErrorNs_) + ")";
     if (lastGoodNs_ < 0)
-        return "LINK=waiting for the coder; last error: " + (lastError_.empty() ? std::string("none") : lastError_) +
-               "; no good cycle yet";
-    const std::int64_t ago = std::max<std::int64_t>(0, nowNs - lastGoodNs_);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(ago) / 1e9);
-    return std::string("LINK=") + (silent_ ? "coder silent" : "coder answering") +
-           "; last error: " + (lastError_.empty() ? std::string("none") : lastError_) + "; last good cycle " +
-           seconds + " s ago";
+        return "LINK=waiting for the coder; last error: " + error + "; no good cycle yet";
+    return std::string("LINK=") + (silent_ ? "coder silent" : "coder answering") + "; last error: " + error +
+           "; last good cycle " + ago(lastGoodNs_);
 }
 
 void CoderReadback::addListener(ReadbackListener* listener)

@@ -84,6 +84,7 @@ private:
 
     std::uint64_t cyclesComplete_ = 0;
     std::int64_t lastGoodNs_ = -1;
+    std::int64_t lastErrorNs_ = -1;
     bool silent_ = false;
     std::string lastError_;
     std::vector<ReadbackListener*> listeners_;
