@@ -57,8 +57,15 @@ bool PendingCommands::settle(Entry& e, std::int64_t nowNs)
     if (e.decided)
         return true;
     if (e.isSet) {
+        // The frame on the wire when the set was queued may carry the values
+        // before it; the one after it cannot. So: a second frame
+        // acknowledged since, or one after which the request was dropped
+        // (it would have been queued again had the set come while that frame
+        // was out). A request that others keep setting is thus never waited
+        // for beyond two frames.
         const bool acknowledged = std::all_of(e.carriers.begin(), e.carriers.end(), [](const Carrier& c) {
-            return c.request->queued == 0 && c.request->acknowledged != c.acknowledged;
+            const std::uint32_t since = c.request->acknowledged - c.acknowledged;
+            return since >= 2 || (since >= 1 && c.request->queued == 0);
         });
         if (acknowledged) {
             e.answer.lines = {"OK"};

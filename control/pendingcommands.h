@@ -3,9 +3,10 @@
 //
 // A set starts when it is taken: its value is checked and its requests are
 // queued at once (CommandSet::set), so that the frames of many commands
-// travel back to back. It is answered "OK" once each request that carries it
-// is no longer queued and its acknowledged count has grown since (the coder
-// took the frame with this value or a later one), "ERR <reason>" at once
+// travel back to back. It is answered "OK" once the coder has acknowledged,
+// for each request that carries it, a frame that began after the set (the
+// request's acknowledged count grew by two since, or by one and the request
+// was dropped: see settle()), "ERR <reason>" at once
 // when refused, and "ERR no answer from the coder" when answerBoundNs passed
 // first (the request stays queued, as a window's does, and goes out when the
 // coder answers again).
