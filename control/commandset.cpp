@@ -41,6 +41,15 @@ struct CommandRequests {
 
 namespace {
 
+// One of each for the whole run, shared by every command set the program
+// makes (it makes one; tests make more, one after another). Never destroyed:
+// at program end the link may still hold them.
+CommandRequests& commandRequests()
+{
+    static CommandRequests* requests = new CommandRequests;
+    return *requests;
+}
+
 constexpr int psSlots = 8;
 constexpr std::size_t psLength = 8;
 constexpr std::size_t textMax = 64;
@@ -103,7 +112,7 @@ std::string padded(const std::string& text, std::size_t n)
 
 CommandSet::CommandSet(CommandExtension* extension, CoderReadback* readback)
     : queue(queueRequest), extension_(extension), readback_(readback != nullptr ? *readback : coderReadback()),
-      r_(new CommandRequests)
+      r_(&commandRequests())
 {
     readback_.addListener(this);
     takeReportedNames();
@@ -112,7 +121,6 @@ CommandSet::CommandSet(CommandExtension* extension, CoderReadback* readback)
 CommandSet::~CommandSet()
 {
     readback_.removeListener(this);
-    // r_ is left alone: the link's queue may still hold its requests.
 }
 
 bool CommandSet::knows(const std::string& key) const

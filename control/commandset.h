@@ -33,8 +33,9 @@
 // set's numbering while the coder's list is the one the set sent, else in
 // the coder's own order.
 //
-// Owns its requests; never destroys them (the link may hold them at program
-// end, as the windows' requests): the destructor leaks them on purpose.
+// Its requests are the program's, one of each kind for the whole run, never
+// destroyed (the link may hold them at program end, as the windows'
+// requests); command sets made one after another (tests) share them.
 #pragma once
 #include <cstdint>
 #include <string>
