@@ -1,6 +1,7 @@
 #include "control/coderreadback.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -221,7 +222,9 @@ std::optional<std::string> CoderReadback::value(const std::string& key) const
     if (key == "AMP")
         return amplitude_ ? is(std::to_string(*amplitude_)) : std::nullopt;
     if (key == "PHASE")
-        return phase_ ? is(std::to_string(codervalue::phaseDegrees(*phase_))) : std::nullopt;
+        // In whole degrees as PHASE= takes them; a word outside the span the
+        // coder reports as valid still reads as the degrees it stands for.
+        return phase_ ? is(std::to_string(std::lround(codervalue::phaseDegreesExact(*phase_)))) : std::nullopt;
     if (key == "STATUS")
         return status_ ? is(statusText(*status_)) : std::nullopt;
     if (key == "TIME")

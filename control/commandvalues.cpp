@@ -27,8 +27,13 @@ bool digits(std::string_view text)
 // A quoted piece of a value for a reason.
 std::string shown(std::string_view text)
 {
-    if (text.size() > 24)
-        text = text.substr(0, 24);
+    // Cut on a character's first byte: the reason stays UTF-8.
+    if (text.size() > 24) {
+        std::size_t cut = 24;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        return "'" + std::string(text.substr(0, cut)) + "...'";
+    }
     return "'" + std::string(text) + "'";
 }
 

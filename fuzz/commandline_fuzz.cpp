@@ -11,6 +11,7 @@
 // (a line break inside one would break the protocol), a get ending in OK or
 // a single ERR line.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -35,7 +36,10 @@ void countQueued(TxRequest*)
 
 void checkLine(const std::string& line)
 {
-    FUZZ_CHECK(textProblem(line).empty());
+    if (const std::string problem = textProblem(line); !problem.empty()) {
+        std::fprintf(stderr, "answer line: %s: %s\n", problem.c_str(), line.c_str());
+        FUZZ_CHECK(problem.empty());
+    }
 }
 
 // One report of the coder, built from the fuzzer's bytes.
@@ -55,7 +59,8 @@ void report(CoderReadback& readback, std::string_view bytes)
     } payload;
     std::memset(&payload, 0, sizeof payload);
     const std::vector<std::uint8_t> rest = in.bytes(sizeof payload);
-    std::memcpy(&payload, rest.data(), rest.size());
+    if (!rest.empty())
+        std::memcpy(&payload, rest.data(), rest.size());
     std::uint16_t command = cmCommReply;
     switch (which % 6) {
     case 0:  // an item as the reply reader hands it over

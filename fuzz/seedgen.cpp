@@ -369,7 +369,7 @@ void commandSeeds()
         reports += '\n';
     };
     item(0, 3, std::string("\x01\xC2", 2));
-    item(0, 24, "Caf\x82 \x0D\x0A in CP437" + std::string(44, ' '));
+    item(0, 24, "Caf\x82 \x0D\x09 in CP437" + std::string(44, ' '));
     item(0, 2, "ON AIR  ");
     item(0, 1, std::string("\x06\x00\xE3\x01\x64\xCD\xFA\x10", 8));
     item(0, 19, "");

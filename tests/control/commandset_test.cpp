@@ -38,6 +38,7 @@ const SetCase sets[] = {
     {"PI=12345", "ERR PI 12345: at most FFFF", {}},
     {"PI=C2O1", "ERR PI 'C2O1': not a number", {}},
     {"PI=", "ERR PI '': not a number", {}},
+    {"PI=" + std::string(23, 'y') + "\xC3\xA9", "ERR PI '" + std::string(23, 'y') + "...': not a number", {}},
     {"PI", "ERR PI needs a value: PI=...", {}},
     {"PSGROUPS=40", "OK", {0, 0, 0, 11, 0, 0, 0, 40}},
     {"PSGROUPS=65536", "ERR PSGROUPS 65536: at most 65535", {}},
