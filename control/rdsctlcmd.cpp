@@ -38,8 +38,8 @@ const char usage[] =
     "With no COMMAND, the commands are read from standard input, one a line.\n"
     "\n"
     "  --socket PATH        the control socket (default: COM1's, see --port)\n"
-    "  --port N             the socket of COM<N> under $XDG_RUNTIME_DIR/rdsctl,\n"
-    "                       or /run/rdsctl without XDG_RUNTIME_DIR\n"
+    "  --port N             the socket of COM<N>: $XDG_RUNTIME_DIR/rdsctl/COM<N>.sock,\n"
+    "                       else the service's, /run/rdsctl/COM<N>.sock\n"
     "  --connect HOST:PORT  TCP instead (the program's --listen); needs --token-file\n"
     "  --token-file FILE    the token to authorise with (its first line)\n"
     "  --help               this text\n"
@@ -136,10 +136,20 @@ int main(int argc, char** argv)
         }
         why = client.connectTcp(address);
         out = "AUTH " + token + "\n";
-    } else {
-        if (socketPath.empty())
-            socketPath = defaultSocketPath(port);
+    } else if (!socketPath.empty()) {
         why = client.connectUnix(socketPath);
+    } else {
+        // The port's socket of this user's session, else the service's: a
+        // site's rdsctl runs as a service while its operators have sessions
+        // of their own.
+        why = client.connectUnix(defaultSocketPath(port));
+        const std::string service = "/run/rdsctl/COM" + std::to_string(port) + ".sock";
+        if (!why.empty() && defaultSocketPath(port) != service) {
+            const std::string second = client.connectUnix(service);
+            why = second.empty() ? "" : why + "; " + second;
+        }
+        if (!why.empty())
+            why = "no rdsctl or psctl serves COM" + std::to_string(port) + ": " + why;
     }
     if (!why.empty()) {
         std::fprintf(stderr, "rdsctl-cmd: %s\n", why.c_str());

@@ -139,7 +139,11 @@ TEST_F(RdsctlCmdTest, TwoWhenThereIsNoConnectionOrAWrongOption)
 {
     Outcome r = run({"PI?"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "rdsctl-cmd: connect " + dir + "/rdsctl/COM1.sock: No such file or directory\n");
+    EXPECT_EQ(r.err.rfind("rdsctl-cmd: no rdsctl or psctl serves COM1: connect " + dir +
+                              "/rdsctl/COM1.sock: No such file or directory; connect /run/rdsctl/COM1.sock: ",
+                          0),
+              0u)
+        << r.err;
     EXPECT_EQ(r.out, "");
 
     ASSERT_EQ(server.start({dir + "/rdsctl/COM2.sock", "", "", ""}), "");
