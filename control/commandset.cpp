@@ -190,7 +190,7 @@ SetStarted CommandSet::set(const CommandLine& line)
     if (key == "RTFLAG") {
         const std::string w = word(v);
         if (w != "A" && w != "B")
-            return refused("RTFLAG '" + v + "': A or B");
+            return refused("RTFLAG " + quoted(v) + ": A or B");
         r.abFlag.value = w == "B" ? 1 : 0;
         return queued({&r.abFlag});
     }
@@ -204,7 +204,7 @@ SetStarted CommandSet::set(const CommandLine& line)
         } else {
             code = codervalue::ptyOfLabel(trimmed(v));
             if (code < 0)
-                return refused("PTY '" + v + "': a number 0-31 or a name (News, Culture, Pop, ...)");
+                return refused("PTY " + quoted(v) + ": a number 0-31 or a name (News, Culture, Pop, ...)");
         }
         r.pty.value = static_cast<std::uint16_t>(code);
         return queued({&r.pty});
@@ -212,7 +212,7 @@ SetStarted CommandSet::set(const CommandLine& line)
     if (key == "TA" || key == "TP") {
         const std::string w = word(v);
         if (w != "0" && w != "1")
-            return refused(key + " '" + v + "': 0 or 1");
+            return refused(key + " " + quoted(v) + ": 0 or 1");
         CodeRequest& request = key == "TA" ? r.ta : r.tp;
         request.value = w == "1" ? 1 : 0;
         return queued({&request});
@@ -220,7 +220,7 @@ SetStarted CommandSet::set(const CommandLine& line)
     if (key == "MS") {
         const std::string w = word(v);
         if (w != "M" && w != "S")
-            return refused("MS '" + v + "': M (music) or S (speech)");
+            return refused("MS " + quoted(v) + ": M (music) or S (speech)");
         r.ms.value = w == "M" ? 1 : 0;
         return queued({&r.ms});
     }
@@ -266,13 +266,13 @@ SetStarted CommandSet::set(const CommandLine& line)
                                    : w == "END" ? itemvalue::endTest
                                                 : 0;
         if (code == 0)
-            return refused("TEST '" + v + "': 00, 11, 01 or END");
+            return refused("TEST " + quoted(v) + ": 00, 11, 01 or END");
         r.test.value = code;
         return queued({&r.test});
     }
     // TIME
     if (word(v) != "PC")
-        return refused("TIME '" + v + "': TIME=PC sets the coder's clock from this computer's");
+        return refused("TIME " + quoted(v) + ": TIME=PC sets the coder's clock from this computer's");
     return queued({&r.clock});
 }
 
@@ -356,10 +356,10 @@ SetStarted CommandSet::setPsOn(const std::string& value)
         if (word(entry).empty()) {
             if (!any && comma == std::string::npos)
                 return refused("PSON: at least one name, as PSON=1,3");
-            return refused("PSON '" + value + "': names are numbered 1-8, as PSON=1,3");
+            return refused("PSON " + quoted(value) + ": names are numbered 1-8, as PSON=1,3");
         }
         if (!readNumber(entry, "PSON", 1, psSlots, n).empty())
-            return refused("PSON '" + value + "': names are numbered 1-8, as PSON=1,3");
+            return refused("PSON " + quoted(value) + ": names are numbered 1-8, as PSON=1,3");
         if (on[n - 1])
             return refused("PSON: " + std::to_string(n) + " given twice");
         on[n - 1] = true;

@@ -24,8 +24,9 @@ bool digits(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A quoted piece of a value for a reason.
-std::string shown(std::string_view text)
+}  // namespace
+
+std::string quoted(std::string_view text)
 {
     // Cut on a character's first byte: the reason stays UTF-8.
     if (text.size() > 24) {
@@ -37,8 +38,6 @@ std::string shown(std::string_view text)
     return "'" + std::string(text) + "'";
 }
 
-}  // namespace
-
 std::string readNumber(std::string_view text, const char* name, long long lo, long long hi, long long& n)
 {
     const std::string_view t = trimmed(text);
@@ -47,7 +46,7 @@ std::string readNumber(std::string_view text, const char* name, long long lo, lo
     if (!d.empty() && (d.front() == '-' || d.front() == '+'))
         d.remove_prefix(1);
     if (!digits(d) || d.size() > 12)
-        return std::string(name) + " " + shown(t) + ": not a number";
+        return std::string(name) + " " + quoted(t) + ": not a number";
     n = std::stoll(std::string(d)) * (negative ? -1 : 1);
     if (n > hi)
         return std::string(name) + " " + std::to_string(n) + ": at most " + std::to_string(hi);
@@ -63,7 +62,7 @@ std::string readPi(std::string_view text, std::uint16_t& pi)
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     });
     if (!hex)
-        return "PI " + shown(t) + ": not a number";
+        return "PI " + quoted(t) + ": not a number";
     const unsigned long long n = std::stoull(std::string(t), nullptr, 16);
     if (n > 0xFFFF) {
         char text16[24];
@@ -84,7 +83,7 @@ std::string writePi(std::uint16_t pi)
 std::string readLtd(std::string_view text, std::int16_t& halfHours)
 {
     const std::string_view t = trimmed(text);
-    const std::string form = "LTD " + shown(t) + ": a time difference reads +1:00, -4:30 or +0:00";
+    const std::string form = "LTD " + quoted(t) + ": a time difference reads +1:00, -4:30 or +0:00";
     std::string_view d = t;
     const bool negative = !d.empty() && d.front() == '-';
     if (!d.empty() && (d.front() == '-' || d.front() == '+'))

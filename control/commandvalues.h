@@ -13,6 +13,10 @@
 
 namespace commandvalue {
 
+// A value quoted for a reason: 'C2O1', cut after 24 bytes (on a
+// character's first byte) with "...".
+std::string quoted(std::string_view text);
+
 // A decimal whole number within lo..hi; name starts the reason.
 std::string readNumber(std::string_view text, const char* name, long long lo, long long hi, long long& n);
 // PI: one to four hexadecimal digits.
