@@ -10,7 +10,9 @@
 // only with a token file (its first line, at least 16 characters, a file
 // nobody else may read): the client's first line must be AUTH <token>,
 // compared in constant time; anything else is answered "ERR not authorised"
-// and the connection closed. The channel is plain text: keep TCP on
+// and the connection closed (AUTH again later, or on the Unix socket, whose
+// file mode is its authorisation, is answered OK). The channel is plain
+// text: keep TCP on
 // loopback or a network you trust. A client can never make the server open
 // a path or run anything: the paths are the program's options.
 //
