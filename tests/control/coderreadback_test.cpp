@@ -51,8 +51,10 @@ TEST(CoderReadback, OddReportsReadAsCleanLines)
     // More names than there are places: the first eight.
     RdsPsNameList names{};
     names.count = 12;
-    for (int i = 0; i < 8; ++i)
-        std::snprintf(names.names[i], 9, "NAME%d   ", i + 1);
+    for (int i = 0; i < 8; ++i) {
+        std::memcpy(names.names[i], "NAME    ", 9);
+        names.names[i][4] = static_cast<char>('1' + i);
+    }
     reply(r, cmCommExtReply, subcode::psNames, &names);
     EXPECT_EQ(*r.value("PS8"), "PS8=NAME8");
     EXPECT_EQ(*r.value("PSON"), "PSON=1,2,3,4,5,6,7,8");
