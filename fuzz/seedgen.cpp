@@ -340,6 +340,49 @@ void terminalSeeds()
     put(t, "mouse", clicks);
 }
 
+
+// ---- the command channel: lines of commands, and reports (0x01 ...) ----
+
+void commandSeeds()
+{
+    const std::string t = "commandline_fuzz";
+    put(t, "sets",
+        "PI=C201\nPS1=HELLO\nPS8=\nPSON=1,3\nPSGROUPS=40\nRT=Now playing: Bach\nRTB=Side B\nRTFLAG=B\n"
+        "PTY=7\nPTY=Culture\nTA=1\nTP=0\nMS=S\nDI=15\nAF=87.6,97.5,531k\nLTD=+1:00\nLTD=-4:30\n"
+        "AMP=2000\nPHASE=90\nTEST=END\nTIME=PC\nRESUME\nINSERT=text\n");
+    put(t, "gets", "PI?\nRT?\n??\nLINK?\nPS3?\nPSON?\nAF?\nSTATUS?\nTIME?\nTEST?\nNOPE?\n");
+    put(t, "refused",
+        "AMP=40952\nPI=12345\nLTD=+1:15\nAF=97\nAF=87.6,87.6\nRT=\xE2\x82\xAC\nPS1=TOOLONGNAME\n"
+        "PSON=9\nPHASE=999\nTA=2\nFOO=1\n=x\n?\n\n AUTH x\nAUTH\n");
+    put(t, "bytes", std::string("RT=\xC3\x28\nRT=\xF4\x90\x80\x80\nRT=tab\there\nRT=\xC2\x85\n", 32) +
+                        std::string("RT=nul\0x\nAUTH 0123456789abcdef\n", 31));
+    put(t, "long", "RT=" + std::string(1021, 'x') + "\nRT=" + std::string(1022, 'y') + "\n");
+    // Reports: 0 an item, 1 an extended sub-code, 5 a PS name list; then
+    // the code (a word) and the payload.
+    std::string reports;
+    auto item = [&](std::uint8_t which, std::uint16_t code, const std::string& payload) {
+        reports += '\x01';
+        reports += static_cast<char>(which);
+        reports += static_cast<char>(code >> 8);
+        reports += static_cast<char>(code & 0xFF);
+        reports += payload;
+        reports += '\n';
+    };
+    item(0, 3, std::string("\x01\xC2", 2));
+    item(0, 24, "Caf\x82 \x0D\x09 in CP437" + std::string(44, ' '));
+    item(0, 2, "ON AIR  ");
+    item(0, 1, std::string("\x06\x00\xE3\x01\x64\xCD\xFA\x10", 8));
+    item(0, 19, "");
+    item(0, 263, "");
+    item(1, 3, std::string(16, '\x07'));
+    item(1, 5, std::string("\xE0\x06", 2));
+    item(5, 11, std::string("\x02\x00NAME ONE\0NAME TWO\0", 20));
+    item(2, 1, "");
+    item(3, 0, "");
+    item(4, 0, "");
+    put(t, "reports", reports + "??\nPS1?\nPS3=X\nPSON?\nAF?\nRT?\nLINK?\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -353,6 +396,7 @@ int main(int argc, char** argv)
     frameSeeds();
     scheduleSeeds();
     terminalSeeds();
+    commandSeeds();
     std::printf("seedgen: %zu seeds in %s\n", written, outDir.c_str());
     return 0;
 }
