@@ -116,33 +116,6 @@ std::string writeLtd(std::int16_t halfHours)
     return text;
 }
 
-std::string notInCodePageText(char32_t ch)
-{
-    // The status line's names (views/statusnotes.cpp) for the characters
-    // people type most often that code page 437 lacks; the others by their
-    // code point.
-    static const struct {
-        char32_t ch;
-        const char* name;
-    } named[] = {
-        {0x20AC, "The euro sign"},
-        {0x2018, "The opening quote"},
-        {0x2019, "The closing quote"},
-        {0x201C, "The opening double quote"},
-        {0x201D, "The closing double quote"},
-        {0x201E, "The low double quote"},
-        {0x2013, "The en dash"},
-        {0x2014, "The em dash"},
-        {0x2026, "The ellipsis"},
-    };
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
-    for (const auto& n : named)
-        if (n.ch == ch)
-            return std::string(n.name) + " (" + code + ") is not in code page 437";
-    return std::string("The character ") + code + " is not in code page 437";
-}
-
 std::string readText(std::string_view utf8, const char* name, std::size_t most, std::string& cp437)
 {
     char32_t lacking = 0;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/codepage437.h"
+
 namespace commandvalue {
 
 // A value quoted for a reason: 'C2O1', cut after 24 bytes (on a
@@ -34,8 +36,6 @@ std::string readText(std::string_view utf8, const char* name, std::size_t most, 
 // A reported CP437 text as UTF-8, without the blanks it was padded with at
 // its end.
 std::string writeText(std::string_view cp437);
-// The status line's words for a character that code page 437 lacks.
-std::string notInCodePageText(char32_t ch);
 
 // AF: frequencies as people write them, separated by commas: 87.6 (MHz, FM)
 // or 531k (kHz, LF/MF); blanks around each are allowed, no frequency twice,

@@ -1,5 +1,6 @@
 #include "link/codervalues.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,10 @@ double phaseDegreesExact(std::uint16_t word)
 
 std::int16_t phaseDegrees(std::uint16_t word)
 {
-    return static_cast<std::int16_t>(std::floor(phaseDegreesExact(word) + 0.5));
+    // A word far outside the valid span is tens of thousands of degrees:
+    // held to what 16 bits carry rather than converted out of range.
+    const double d = std::floor(phaseDegreesExact(word) + 0.5);
+    return static_cast<std::int16_t>(std::clamp(d, -32768.0, 32767.0));
 }
 
 bool phaseWordValid(int word)

@@ -25,7 +25,8 @@ inline constexpr int phaseValidSpan = 610;
 inline constexpr int phaseDegreesMax = 998;             // whole degrees within the span
 
 // The word for d degrees, rounded to the nearest; the degrees of a word, as
-// a signed difference from 0 degrees (fractional), and rounded to whole.
+// a signed difference from 0 degrees (fractional), and rounded to whole
+// (held within 16 bits for a word far outside the valid span).
 std::uint16_t phaseWord(int degrees);
 double phaseDegreesExact(std::uint16_t word);
 std::int16_t phaseDegrees(std::uint16_t word);

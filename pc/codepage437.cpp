@@ -2,6 +2,7 @@
 #include "pc/codepage437.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -163,4 +164,30 @@ bool utf8ToCp437(std::string_view utf8, std::string& cp437, char32_t& lacking)
         cp437 += static_cast<char>(c);
     }
     return true;
+}
+
+std::string notInCodePageText(char32_t ch)
+{
+    // The characters that people type most often and code page 437 lacks,
+    // by name; the others by their code point.
+    static const struct {
+        char32_t ch;
+        const char* name;
+    } named[] = {
+        {0x20AC, "The euro sign"},
+        {0x2018, "The opening quote"},
+        {0x2019, "The closing quote"},
+        {0x201C, "The opening double quote"},
+        {0x201D, "The closing double quote"},
+        {0x201E, "The low double quote"},
+        {0x2013, "The en dash"},
+        {0x2014, "The em dash"},
+        {0x2026, "The ellipsis"},
+    };
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+    for (const auto& n : named)
+        if (n.ch == ch)
+            return std::string(n.name) + " (" + code + ") is not in code page 437";
+    return std::string("The character ") + code + " is not in code page 437";
 }

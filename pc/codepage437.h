@@ -27,3 +27,8 @@ std::string cp437ToUtf8(std::uint8_t c);
 // a character CP437 lacks; lacking then is that character (0 for invalid
 // UTF-8).
 bool utf8ToCp437(std::string_view utf8, std::string& cp437, char32_t& lacking);
+
+// What to tell a user of a character that code page 437 lacks: "The euro
+// sign (U+20AC) is not in code page 437" (the ones people type most often
+// by name, the others by their code point).
+std::string notInCodePageText(char32_t ch);

@@ -4,6 +4,7 @@
 
 #include "link/commnotice.h"
 #include "link/serialport.h"
+#include "pc/codepage437.h"
 #include "pc/pc.h"
 #include "tv/tdrawbuffer.h"
 #include "tv/tgroup.h"

@@ -42,9 +42,6 @@ void noteRefusedKey(const TEvent& event, std::string reason);
 std::string takeRefusal(const TEvent& event);
 void clearRefusal();
 
-// The message for a character typed that code page 437 lacks: "The euro sign
-// (U+20AC) is not in code page 437".
-std::string notInCodePageText(char32_t ch);
 
 class LiveHint {
 public:
