@@ -5,9 +5,9 @@
 #include <string>
 
 #include "coder/simattach.h"
-#include "link/commnotice.h"
 #include "link/commtask.h"
 #include "psctl/abusedpswindow.h"
+#include "psctl/pscommandextension.h"
 #include "psctl/pscontrolapp.h"
 #include "psctl/schedulesite.h"
 #include "psctl/wallclock.h"
@@ -15,6 +15,7 @@
 #include "tv/backends/backendchoice.h"
 #include "tv/backends/headlessbackend.h"
 #include "views/applicationlink.h"
+#include "views/programcontrol.h"
 #include "views/programlog.h"
 #include "views/programoptions.h"
 
@@ -59,22 +60,33 @@ int main(int argc, char** argv)
     // RDS_COM1=sim: the built-in coder is COM1's line, before the link starts.
     attachSimulatedCoders(CoderVariant::q47vrt2);
     commTask.profile = CommTask::Profile::psctl;
+    PsCommandExtension extension;
+    ProgramControl control(options, &extension, psctlIdleWait);
+    if (const std::string why = control.start(); !why.empty()) {
+        std::fprintf(stderr, "psctl: %s\n", why.c_str());
+        return 1;
+    }
     // Only now the coder's port: nothing of it was touched before the
     // program knew it would run.
     pc::open();
     if (options.headless) {
         chosenBackend = makeHeadlessBackend;
         enableProgramLog("psctl");
-        programLog(programStartText(about.name, "no command channel"));
+        programLog(programStartText(about.name, control.describe()));
     }
-    // The link's broadcasts go to the application; the event loop sleeps
-    // until the line's next event or the next second.
-    commBroadcast = broadcastToApplication;
-    TProgram::idleWaitHook = psctlIdleWait;
+    // The link's broadcasts go to the channel's model and the application;
+    // the event loop sleeps until the line's or the channel's next event or
+    // the next second.
+    control.connect();
     {
         PsControlApp app(site.file(), !options.headless);
+        extension.attach(app.scheduleWindow);
         app.run();
+        extension.attach(nullptr);
     }
+    control.stop();
+    if (!control.note().empty())
+        std::fprintf(stderr, "%s: %s\n", about.name, control.note().c_str());
     // The screen is gone: what the operator must still know is said here,
     // where it stays on the terminal.
     int status = 0;

@@ -90,7 +90,7 @@ e2e_wait_in stranger "typed-by-the-stranger" 'stranger$ '
 [ "$(e2e_window_screen stranger | grep -c typed-by-the-stranger)" -ge 2 ] || { e2e_window_screen stranger >&2; e2e_fail "the stranger's shell did not get its input"; }
 
 # Started on a path that names somebody's terminal: refused at once.
-in_window second /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
+in_window second /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl" --socket "$E2E_DIR/second.sock"
 e2e_wait_in second "Alt-X Exit"
 e2e_tmux send-keys -t e2e:second M-r c   # the Communication status window in front
 e2e_wait_in second "COM1: refused " ": the terminal of another session" "No response"
