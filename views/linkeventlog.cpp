@@ -5,6 +5,10 @@
 #include "link/serialport.h"
 #include "views/programlog.h"
 
+LinkEventLog::LinkEventLog(Sink sink) : log_(sink ? std::move(sink) : Sink(programLog))
+{
+}
+
 void LinkEventLog::hear(std::uint16_t command, void* info)
 {
     switch (command) {
@@ -14,7 +18,7 @@ void LinkEventLog::hear(std::uint16_t command, void* info)
         const auto* notice = static_cast<const CommNotice*>(info);
         if (state_ == State::starting && notice != nullptr && notice->code == itemvalue::linkOk) {
             state_ = State::up;
-            programLog("link up: the coder answers");
+            log_("link up: the coder answers");
         }
         break;
     }
@@ -22,7 +26,7 @@ void LinkEventLog::hear(std::uint16_t command, void* info)
         lastError_ = info != nullptr ? static_cast<const char*>(info) : "";
         if (state_ == State::starting && !toldWaiting_) {
             toldWaiting_ = true;
-            programLog("link: no answer from the coder yet (" + lastError_ + ")");
+            log_("link: no answer from the coder yet (" + lastError_ + ")");
         }
         break;
     case cmCommHealth: {
@@ -31,10 +35,10 @@ void LinkEventLog::hear(std::uint16_t command, void* info)
             break;
         if (notice->code == coderAnswers && state_ != State::up) {
             state_ = State::up;
-            programLog("link up: the coder answers");
+            log_("link up: the coder answers");
         } else if (notice->code == coderSilent && state_ == State::up) {
             state_ = State::down;
-            programLog("link down: the coder stopped answering" +
+            log_("link down: the coder stopped answering" +
                        (lastError_.empty() ? std::string() : " (" + lastError_ + ")"));
         }
         break;
@@ -53,7 +57,7 @@ void LinkEventLog::checkPort()
     portChecked_ = true;
     portProblem_ = std::move(problem);
     if (!portProblem_.empty())
-        programLog("port: " + portProblem_);
+        log_("port: " + portProblem_);
     else if (wasBad)
-        programLog("port: COM1 ready");
+        log_("port: COM1 ready");
 }

@@ -13,17 +13,25 @@
 // The errors of single exchanges while the coder answers are not logged:
 // the link repeats them within a cycle, and a line with an occasional fault
 // would fill the journal. A link that goes down names the last one.
+//
+// The lines go to the program's log (programLog) unless a test gives a
+// sink of its own.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class LinkEventLog {
 public:
+    using Sink = std::function<void(const std::string& line)>;
+    explicit LinkEventLog(Sink sink = {});
+
     void hear(std::uint16_t command, void* info);
     void checkPort();
 
 private:
     enum class State { starting, up, down };
+    Sink log_;
     State state_ = State::starting;
     std::string lastError_;
     bool toldWaiting_ = false;
