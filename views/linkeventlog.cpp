@@ -11,6 +11,10 @@ LinkEventLog::LinkEventLog(Sink sink) : log_(sink ? std::move(sink) : Sink(progr
 
 void LinkEventLog::hear(std::uint16_t command, void* info)
 {
+    // The port is looked at when the status line looks at it: at the start
+    // and the failure of each poll cycle.
+    if (command == cmCommState || command == cmCommError)
+        checkPort();
     switch (command) {
     case cmCommState: {
         // The link starts taking the coder for answering; its first

@@ -1,8 +1,8 @@
 // LinkEventLog: what of the link a log must tell (views/programlog.h): the
 // link going up and down, with the reason, and the port's problems as they
 // come and go. It hears the link's broadcasts (hear(), called by the
-// program for each) and looks at the port when asked (checkPort(), from the
-// program's idle time).
+// program for each) and looks at the port at the start and the failure of
+// each poll cycle, as the status line does (checkPort()).
 //
 //     link: no answer from the coder yet (No response)
 //     link up: the coder answers

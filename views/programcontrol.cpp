@@ -185,7 +185,9 @@ std::string ProgramControl::describe() const
 void ProgramControl::broadcast(std::uint16_t command, void* info)
 {
     coderReadback().hear(command, info);
-    if (running_ != nullptr)
+    // The link log is the headless program's; on a terminal the status
+    // line tells the same.
+    if (running_ != nullptr && programLogEnabled())
         running_->linkLog.hear(command, info);
     broadcastToApplication(command, info);
 }
@@ -220,5 +222,4 @@ void ProgramControl::service()
         p.feed.service(now);
     if (p.taTimeout)
         p.taTimeout->service(now);
-    p.linkLog.checkPort();
 }
