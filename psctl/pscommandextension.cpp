@@ -10,7 +10,6 @@
 #include "psctl/wallclock.h"
 #include "tv/tprogram.h"
 #include "tv/tview.h"
-#include "views/statusnotes.h"
 
 bool PsCommandExtension::handles(const std::string& key) const
 {
