@@ -69,11 +69,11 @@ read -r rate _ < <("$build/linkbench" --seconds 3 --run 1 | sed -n 's/.*cycles a
 
 # The setups: the pane whose "req:" counts the cycles, and what it runs.
 start base $(cg base) "$build/termbaseline" "${rate:-26.4}"
-start sim env RDS_COM1=sim RDS_COM2=none $(cg sim) "$build/rdsctl"
-start pty env RDS_COM1="$dir/coder" RDS_COM2=none $(cg pty) "$build/rdsctl"
-start psctl env RDS_COM1=sim RDS_COM2=none $(cg psctl) "$build/psctl"
-start q47 env RDS_COM1="$dir/coder-q47" RDS_COM2=none "$build/rdsctl"
-start q47stats env RDS_COM1="$dir/coder-q47stats" RDS_COM2=none "$build/rdsctl"
+start sim env RDS_COM1=sim RDS_COM2=none $(cg sim) "$build/rdsctl" --socket "$dir/sim.sock"
+start pty env RDS_COM1="$dir/coder" RDS_COM2=none $(cg pty) "$build/rdsctl" --socket "$dir/pty.sock"
+start psctl env RDS_COM1=sim RDS_COM2=none $(cg psctl) "$build/psctl" --socket "$dir/psctl.sock"
+start q47 env RDS_COM1="$dir/coder-q47" RDS_COM2=none "$build/rdsctl" --socket "$dir/q47.sock"
+start q47stats env RDS_COM1="$dir/coder-q47stats" RDS_COM2=none "$build/rdsctl" --socket "$dir/q47stats.sock"
 # The Communication window to the front, in both programs under RDS data.
 for n in sim pty psctl q47 q47stats; do await "$n" "Alt-X"; tm send-keys -t "$n" M-r; done
 sleep 0.5

@@ -81,10 +81,10 @@ sims+=("$q47" "$q47stats" "$q47mpx")
 for ((i = 0; i < 100; i++)); do [ -e "$dir/coder" ] && [ -e "$dir/coder2" ] && break; sleep 0.05; done
 read -r rate _ < <("$build/linkbench" --seconds 3 --run 1 | sed -n 's/.*cycles a second: //p')
 start_logged base "$build/termbaseline" "${rate:-26.4}"
-start_logged sim env RDS_COM1=sim RDS_COM2=none "$build/rdsctl"
-start_logged pty env RDS_COM1="$dir/coder" RDS_COM2=none "$build/rdsctl"
-start_logged ptystats env RDS_COM1="$dir/coder2" RDS_COM2=none "$build/rdsctl"
-start_logged nodev env RDS_COM1="$dir/no-such-device" RDS_COM2=none "$build/rdsctl"
+start_logged sim env RDS_COM1=sim RDS_COM2=none "$build/rdsctl" --socket "$dir/sim.sock"
+start_logged pty env RDS_COM1="$dir/coder" RDS_COM2=none "$build/rdsctl" --socket "$dir/pty.sock"
+start_logged ptystats env RDS_COM1="$dir/coder2" RDS_COM2=none "$build/rdsctl" --socket "$dir/ptystats.sock"
+start_logged nodev env RDS_COM1="$dir/no-such-device" RDS_COM2=none "$build/rdsctl" --socket "$dir/nodev.sock"
 # The Communication status window to the front in rdsctl's panes: its
 # counters are the poll cycles, and it is the window the targets name.
 sleep 1
@@ -148,8 +148,8 @@ for n in "${names[@]}"; do
 done
 
 # Key to screen on each coder, each in a terminal of its own.
-lat_sim=$(RDS_COM1=sim RDS_COM2=none "$build/keylatency" --tries 200 -- "$build/rdsctl" | sed -n 's/^key to screen: //p')
-lat_pty=$(RDS_COM1="$dir/coder" RDS_COM2=none "$build/keylatency" --tries 200 -- "$build/rdsctl" 2>/dev/null | sed -n 's/^key to screen: //p')
+lat_sim=$(RDS_COM1=sim RDS_COM2=none "$build/keylatency" --tries 200 -- "$build/rdsctl" --socket "$dir/lat-sim.sock" | sed -n 's/^key to screen: //p')
+lat_pty=$(RDS_COM1="$dir/coder" RDS_COM2=none "$build/keylatency" --tries 200 -- "$build/rdsctl" --socket "$dir/lat-pty.sock" 2>/dev/null | sed -n 's/^key to screen: //p')
 # And while a 1024-code AF list keeps arriving: q47sim holds the list and
 # drops half of its answers, so that after each lost cycle the next poll
 # (link state 2) brings the whole state, the list with it; the keys go to
@@ -160,7 +160,7 @@ sims+=("$q47af")
 for ((i = 0; i < 100; i++)); do [ -e "$dir/coder3" ] && break; sleep 0.05; done
 for ((i = 0; i < 10; i++)); do "$build/afload" "$dir/coder3" 1024 2>/dev/null && break; done
 lat_af=$(RDS_COM1="$dir/coder3" RDS_COM2=none "$build/keylatency" --tries 200 --prelude '\ert' \
-    --marker 'DS data' --reset-marker 'DS data' -- "$build/rdsctl" 2>/dev/null | sed -n 's/^key to screen: //p')
+    --marker 'DS data' --reset-marker 'DS data' -- "$build/rdsctl" --socket "$dir/lat-af.sock" 2>/dev/null | sed -n 's/^key to screen: //p')
 kill "$q47af" 2>/dev/null
 wait "$q47af" 2>/dev/null
 bench=$("$build/linkbench" --seconds 5)

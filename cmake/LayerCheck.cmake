@@ -16,11 +16,11 @@ set(allowed
   "tv|tv/[a-z0-9]+\\.h"
   "tv/backends|tv/ pc/codepage437\\.h"
   "link|link/ pc/"
-  "views|views/ link/ tv/[a-z0-9]+\\.h pc/"
+  "views|views/ link/ tv/[a-z0-9]+\\.h pc/ control/"
   "rds|rds/"
   "coder|coder/ rds/ pc/ link/framecheck\\.h link/itemcodes\\.h link/replyitems\\.h link/codervalues\\.h"
-  "rdsctl|rdsctl/ views/ link/ tv/[a-z0-9]+\\.h pc/ coder/simattach\\.h coder/coderstate\\.h"
-  "psctl|psctl/ views/ link/ tv/[a-z0-9]+\\.h pc/ coder/simattach\\.h coder/coderstate\\.h"
+  "rdsctl|rdsctl/ views/ link/ tv/[a-z0-9]+\\.h pc/ coder/simattach\\.h coder/coderstate\\.h control/ tv/backends/backendchoice\\.h tv/backends/headlessbackend\\.h"
+  "psctl|psctl/ views/ link/ tv/[a-z0-9]+\\.h pc/ coder/simattach\\.h coder/coderstate\\.h control/ tv/backends/backendchoice\\.h tv/backends/headlessbackend\\.h"
   "control|control/ link/ pc/"
 )
 

@@ -43,6 +43,10 @@ int main(int argc, char** argv)
         std::fputs(q47simUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(q47simVersion(), stdout);
+        return 0;
+    }
     Q47SimSignals::install();
 
     SimPty pty;

@@ -162,6 +162,7 @@ const char* q47simUsage()
            "  --receiver          show what a radio receives, on standard output: a\n"
            "                      screen on a terminal, else a line per change\n"
            "  --help              show this text\n"
+           "  --version           show the version\n"
            "\n"
            "The pty's path goes to standard error when an output takes standard output.\n"
            "Signals: SIGUSR1 switches silence on and off (the cable pulled and plugged\n"
@@ -169,6 +170,11 @@ const char* q47simUsage()
            "SIGINT and SIGHUP end it cleanly.\n"
            "Exit status: 0 after a signal, 1 when the pty, the link or an output cannot\n"
            "be made, 2 for a wrong option.\n";
+}
+
+const char* q47simVersion()
+{
+    return "q47sim (rdscoder) " RDSCODER_VERSION "\n";
 }
 
 std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions& o)
@@ -187,6 +193,10 @@ std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions&
         }
         if (arg == "--help" && !inlineValue) {
             o.help = true;
+            continue;
+        }
+        if (arg == "--version" && !inlineValue) {
+            o.version = true;
             continue;
         }
         if (arg == "--mpx-pilot") {

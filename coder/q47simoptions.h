@@ -33,6 +33,7 @@ struct Q47SimOptions {
     ReportSet alwaysReported;                      // --report-always ITEMS: in every reply
     bool receiver = false;                         // --receiver: the view on standard output
     bool help = false;                             // --help
+    bool version = false;                          // --version
 
     // Whether an output takes standard output (the pty's path then goes
     // to standard error).
@@ -42,3 +43,5 @@ struct Q47SimOptions {
 std::string parseQ47SimOptions(int argc, const char* const* argv, Q47SimOptions& options);
 // The text of --help.
 const char* q47simUsage();
+// The text of --version.
+const char* q47simVersion();

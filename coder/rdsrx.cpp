@@ -177,7 +177,15 @@ int main(int argc, char** argv)
                       "Show what a radio receives from RDS groups as text (one group a line, four\n"
                       "hexadecimal words, ---- for a block not received; a file, a FIFO or standard\n"
                       "input) or from a WAV file of the signal (128 kHz to 2.4 MHz, mono, 16-bit\n"
-                      "or float). A screen on a terminal; with --log or elsewhere, a line per change.");
+                      "or float). A screen on a terminal; with --log or elsewhere, a line per change.\n"
+                      "  --log      a line per change, also on a terminal\n"
+                      "  --help     show this text\n"
+                      "  --version  show the version\n"
+                      "Exit status: 0 at the end of the input, 1 when it cannot be read, 2 for a\n"
+                      "wrong option.");
+            return 0;
+        } else if (a == "--version") {
+            std::puts("rdsrx (rdscoder) " RDSCODER_VERSION);
             return 0;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             std::fprintf(stderr, "rdsrx: unknown option \"%s\" (see --help)\n", a.c_str());

@@ -232,28 +232,47 @@ void Machine::openFirst()
 {
     opened_ = true;
     if (detail::hostDevicesAtStart())
-        openFromEnvironment();
+        nameFromEnvironment();
+}
+
+void Machine::nameFromEnvironment()
+{
+    static const char* const variables[comPorts] = {"RDS_COM1", "RDS_COM2"};
+    static const char* const defaults[comPorts] = {"/dev/ttyS0", "/dev/ttyS1"};
+    devicesOpened_ = false;
+    for (int i = 0; i < comPorts; ++i) {
+        const char* value = std::getenv(variables[i]);
+        const std::string name = value ? value : defaults[i];
+        attachLine(i + 1, nullptr);
+        devicePaths_[i].clear();
+        simulated_[i] = false;
+        if (name.empty() || name == "none")
+            continue;  // a PC without the port: the driver finds a 0 in the COM table
+        // The port is there whether or not its device can be had yet (see
+        // openDevice).
+        pokeBios(static_cast<std::uint16_t>(2 * i), uarts_[i].base());
+        if (name == "sim")
+            simulated_[i] = true;
+        else
+            devicePaths_[i] = name;
+    }
+}
+
+void Machine::openDevices()
+{
+    open();
+    if (devicesOpened_)
+        return;
+    devicesOpened_ = true;
+    for (int i = 0; i < comPorts; ++i)
+        if (!devicePaths_[i].empty())
+            openDevice(i + 1, devicePaths_[i]);
 }
 
 void Machine::openFromEnvironment()
 {
-    static const char* const variables[comPorts] = {"RDS_COM1", "RDS_COM2"};
-    static const char* const defaults[comPorts] = {"/dev/ttyS0", "/dev/ttyS1"};
-    for (int i = 0; i < comPorts; ++i) {
-        const char* value = std::getenv(variables[i]);
-        const std::string name = value ? value : defaults[i];
-        if (name.empty() || name == "none") {
-            // A PC without the port: the driver finds a 0 in the COM table.
-            attachLine(i + 1, nullptr);
-            simulated_[i] = false;
-        } else if (name == "sim") {
-            attachLine(i + 1, nullptr);
-            simulated_[i] = true;
-            pokeBios(static_cast<std::uint16_t>(2 * i), uarts_[i].base());
-        } else {
-            openDevice(i + 1, name);
-        }
-    }
+    nameFromEnvironment();
+    openDevices();
 }
 
 bool Machine::openDevice(int com, const std::string& path)

@@ -53,15 +53,21 @@ public:
     std::int32_t ticks();
 
     // Lines: COM1/COM2 from RDS_COM1/RDS_COM2 (defaults /dev/ttyS0, /dev/ttyS1
-    // while unset). A device path gets a HostLine, which keeps trying a
-    // device it cannot have yet; the value "sim" leaves the UART unconnected
-    // until attachLine gives it an in-process line. Either way the port's
-    // base goes in the COM table. "" or "none": no port, COM table word 0.
+    // while unset). The first call into pc/ (open()) names the ports: a
+    // device path or "sim" puts the port's base in the COM table and leaves
+    // the UART unconnected, "" or "none" means no port (COM table word 0).
+    // openDevices() then gives each device path a HostLine, which keeps
+    // trying a device it cannot have yet and takes the UART's settings of
+    // the moment; attachLine gives a "sim" port its in-process line. So
+    // nothing of a device is touched during static initialisation, where the
+    // driver's objects are built, nor by a program that ends before it runs
+    // (--help). openFromEnvironment() does both at once, again.
     void open()
     {
         if (!opened_)
             openFirst();
     }
+    void openDevices();
     void openFromEnvironment();
     bool openDevice(int com, const std::string& path);
     void attachLine(int com, LineBackend* line);
@@ -95,6 +101,7 @@ public:
 private:
     static int index(int com) { return com == 2 ? 1 : 0; }
     void openFirst();
+    void nameFromEnvironment();
     void sync();
     void deliverInterrupts();
     std::uint8_t portRead(std::uint16_t port);
@@ -111,6 +118,8 @@ private:
     bool syncing_ = false;
     bool opened_ = false;
     bool simulated_[comPorts]{};
+    std::string devicePaths_[comPorts];  // named, for openDevices()
+    bool devicesOpened_ = false;
     std::unique_ptr<HostLine> hostLines_[comPorts];
     unsigned refused_ = 0;
     std::int64_t epochNs_;

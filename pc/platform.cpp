@@ -4,7 +4,7 @@
 
 namespace pc {
 
-void open() { machine().open(); }
+void open() { machine().openDevices(); }
 void close() { machine().release(); }
 void attachLine(int com, LineBackend* line) { machine().attachLine(com, line); }
 LineBackend* attachedLine(int com) { return machine().line(com); }

@@ -12,15 +12,19 @@
 
 namespace pc {
 
-// Opens COM1 and COM2 from RDS_COM1 and RDS_COM2 (defaults /dev/ttyS0,
-// /dev/ttyS1, while the variable is not set) unless done already. The first
-// call into pc/ does this by itself; calling it explicitly only makes the
-// moment visible. Each port's COM table word is set: a device that cannot
+// Opens the devices of COM1 and COM2 that RDS_COM1 and RDS_COM2 name
+// (defaults /dev/ttyS0, /dev/ttyS1, while the variable is not set) unless
+// done already; a program calls it in main() once it knows it will run.
+// The first call into pc/ only names the ports: each configured port's COM
+// table word is set (the driver's objects, built during static
+// initialisation, read it), and its UART stays unconnected until then, so
+// that a program asked for --help touches no device. A device that cannot
 // be had yet (missing, held by another program, refused as somebody's
 // terminal) makes a silent line that is tried again every second, as after
-// a hang-up. The value "sim" leaves the UART unconnected until attachLine
-// gives it a line. An empty value or "none" says that the PC has no such
-// port: its COM table word is 0 and nothing is opened.
+// a hang-up; one that opens takes the UART's settings of the moment. The
+// value "sim" leaves the UART unconnected until attachLine gives it a line.
+// An empty value or "none" says that the PC has no such port: its COM
+// table word is 0 and nothing is opened.
 void open();
 // Gives the host devices their own termios settings back and closes them.
 // Runs by itself at exit.

@@ -237,7 +237,7 @@ void AbusedPsWindow::handleEvent(TEvent& event)
         timeTick(timeTickTime(event));
         return;
     case cmSend:
-        psGroupsRequest.value = groupsInput->value;
+        psGroupsRequest.count = groupsInput->value;
         queuePsRequest(&psGroupsRequest);
         break;
     case cmScheduleResume:

@@ -13,6 +13,7 @@
 #include "tv/tmenubar.h"
 #include "tv/twindow.h"
 #include "views/aboutbox.h"
+#include "views/applicationlink.h"
 #include "views/commstatuswindow.h"
 #include "views/shellparts.h"
 #include "views/textoutview.h"
@@ -42,9 +43,9 @@ constexpr char listSentMark = '\x09';    // CP437: a small circle
 
 }  // namespace
 
-PsControlApp::PsControlApp(ScheduleFile& file)
+PsControlApp::PsControlApp(ScheduleFile& file, bool operatorPresent)
     : TProgInit(&PsControlApp::initStatusLine, &PsControlApp::initMenuBar, &PsControlApp::initDeskTop),
-      loadNotice_(file.loadNotice())
+      loadNotice_(operatorPresent ? file.loadNotice() : std::string())
 {
     // The permanent windows, each with its help context and without a close
     // icon; the last one inserted is in front and selected. The coder
@@ -178,4 +179,5 @@ void PsControlApp::idle()
         handleEvent(tick);
     }
     commTask.resume(1);
+    serveIdle();
 }

@@ -15,7 +15,8 @@
 // The Abused PS window starts with the schedule that the program read from
 // its file before it took the terminal. When that load could not read the
 // file, or not all of it, the first thing the program does is say so in a
-// box (scheduleboxes.h).
+// box (scheduleboxes.h), unless nobody is there to read it (--headless: the
+// program said it on standard error already).
 //
 // Unlike rdsctl's, the destructor destroys its windows itself, the Settings,
 // the Communication status and the Abused PS window in this order, so that
@@ -34,7 +35,7 @@ class TWindow;
 class PsControlApp : public TApplication {
 public:
     // file: the schedule as read; it must outlive the application.
-    explicit PsControlApp(ScheduleFile& file);
+    explicit PsControlApp(ScheduleFile& file, bool operatorPresent = true);
     ~PsControlApp() override;
     void handleEvent(TEvent& event) override;
     void idle() override;

@@ -43,27 +43,6 @@ std::uint16_t PsTextListRequest::transmit(FrameChannel& channel)
     return result;
 }
 
-std::vector<std::uint8_t> PsGroupsRequest::payload() const
-{
-    return {0, item::extended, 0, subcode::psNames, 0, 0, static_cast<std::uint8_t>(value >> 8),
-            static_cast<std::uint8_t>(value)};
-}
-
-std::uint16_t PsGroupsRequest::transmit(FrameChannel& channel)
-{
-    const std::uint16_t v = value;
-    channel.beginFrame(8);
-    channel.putByte(0);
-    channel.putByte(item::extended);
-    channel.putByte(0);
-    channel.putByte(subcode::psNames);
-    channel.putByte(0);  // no names follow: the count
-    channel.putByte(0);
-    channel.putByte(static_cast<std::uint8_t>(v >> 8));
-    channel.putByte(static_cast<std::uint8_t>(v));
-    return channel.endCommand();
-}
-
 PsTextListRequest scheduleRequest(scheduleListCapacity);
 PsTextListRequest insertRequest(insertListCapacity);
 PsGroupsRequest psGroupsRequest;

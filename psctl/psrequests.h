@@ -1,5 +1,6 @@
-// The schedule's requests: the PS text list (item 7) and the RDS groups per
-// PS change (item 0, sub-code 11 with no names), and psctl's instances.
+// The schedule's requests: the PS text list (item 7) and psctl's instances
+// of it and of the link's RDS groups per PS change (link/psnamerequests.h:
+// item 0, sub-code 11 with no names).
 //
 //     list of AB and CDE:  00 07 00 07 41 42 00 43 44 45 00
 //     empty list:          00 07 00 00
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/psnamerequests.h"
 #include "link/replyitems.h"
 #include "link/txrequest.h"
 
@@ -44,14 +46,6 @@ public:
 private:
     std::uint16_t capacity_;
     char sending_[maxCapacity] = {};  // the copy the current frame is written from
-};
-
-class PsGroupsRequest : public TxRequest {
-public:
-    std::uint16_t transmit(FrameChannel& channel) override;
-    std::vector<std::uint8_t> payload() const;
-
-    std::uint16_t value = 0;  // RDS groups per PS change
 };
 
 inline constexpr std::uint16_t scheduleListCapacity = PsTextsReply::capacity;

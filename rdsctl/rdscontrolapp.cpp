@@ -11,6 +11,7 @@
 #include "tv/tmenubar.h"
 #include "tv/twindow.h"
 #include "views/aboutbox.h"
+#include "views/applicationlink.h"
 #include "views/commstatuswindow.h"
 #include "views/hardwarewindow.h"
 #include "views/shellparts.h"
@@ -135,4 +136,5 @@ void RdsControlApp::idle()
 {
     TProgram::idle();
     commTask.resume(1);
+    serveIdle();
 }

@@ -1,6 +1,10 @@
 #include "views/applicationlink.h"
 
+#include <cstdio>
+#include <string>
+
 #include "link/commnotice.h"
+#include "link/serialport.h"
 #include "pc/platform.h"
 #include "tv/tprogram.h"
 #include "tv/tview.h"
@@ -21,4 +25,21 @@ TIdleWait linkIdleWait()
     wait.addFd(w.fd, pc::lineReadable);
     wait.addDeadline(w.deadlineNs);
     return wait;
+}
+
+void (*idleService)() = nullptr;
+
+void serveIdle()
+{
+    if (idleService != nullptr)
+        idleService();
+}
+
+int endOfRunStatus(const char* program)
+{
+    const std::string problem = SerialPort::lineProblem();
+    if (problem.empty())
+        return 0;
+    std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+    return 1;
 }

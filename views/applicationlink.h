@@ -17,6 +17,16 @@
 // read); the deadline is the next instant the line wants a call into pc/
 // (the characters the driver waits for can be in, its time-out is decided,
 // an in-process line's queue has room again, a reopen attempt).
+//
+// idleService: what else the programs' idle time serves, after the link
+// (the command channel and its feeds: views/programcontrol.h); null, as in
+// the tests, for nothing. The applications call serveIdle() at the end of
+// their idle().
+//
+// endOfRunStatus: said once the screen is gone, where it stays on the
+// terminal (and in the journal): why the coder's port could not be used,
+// if it could not when the program ended. The exit status that says so: 1
+// then, else 0.
 #pragma once
 #include <cstdint>
 
@@ -24,3 +34,8 @@
 
 void broadcastToApplication(std::uint16_t command, void* info);
 TIdleWait linkIdleWait();
+
+extern void (*idleService)();
+void serveIdle();
+
+int endOfRunStatus(const char* program);

@@ -28,6 +28,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmuxserver.sh"
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/rds-e2e.XXXXXX")
 E2E_STATUS_FILE="$E2E_DIR/status"
 tmux_server_begin "$E2E_DIR"
+# The programs' command channel: a socket of each test's own, so that tests
+# running side by side (and an rdsctl the developer runs) never meet there.
+export XDG_RUNTIME_DIR="$E2E_DIR/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 e2e_tmux() {
     tmux_server "$@"

@@ -90,7 +90,7 @@ echo "a FIFO as the schedule: psctl up and saying why in $((($(date +%s%N) - sta
 e2e_send Enter
 e2e_wait_gone "Schedule file"
 e2e_send M-x
-e2e_wait_exit 0 >/dev/null
+e2e_wait_exit 1 >/dev/null  # the port never opened
 [ -p "$FIFO_SITE/abusedps.txt" ] || e2e_fail "the FIFO is gone"
 
 # A symbolic link as the lock.

@@ -65,9 +65,10 @@ echo "late port: link up $(($(now_ms) - appeared)) ms after the port appeared"
 e2e_wait_in "$first" "RS232 Communication info"
 e2e_window_screen "$first" | grep -qF "COM1:" && e2e_fail "the status line still tells of a problem"
 
-# A second instance on the same line: told that the line is held.
+# A second instance on the same line (with a command socket of its own, or
+# the first one's would refuse it at once): told that the line is held.
 e2e_tmux new-window -d -t e2e -n second \
-    "cd $(printf '%q' "$E2E_DIR") && TERM=$E2E_TERM LC_ALL=$E2E_LOCALE RDS_COM1=$(printf '%q' "$LINK") $(printf '%q' "$BUILD/rdsctl"); echo \"exit=\$?\" > $(printf '%q' "$E2E_DIR/status2")" \
+    "cd $(printf '%q' "$E2E_DIR") && TERM=$E2E_TERM LC_ALL=$E2E_LOCALE RDS_COM1=$(printf '%q' "$LINK") $(printf '%q' "$BUILD/rdsctl") --socket second.sock; echo \"exit=\$?\" > $(printf '%q' "$E2E_DIR/status2")" \
     || e2e_fail "tmux could not open a second window"
 e2e_wait_in second "Alt-X Exit"
 e2e_tmux send-keys -t e2e:second M-r c

@@ -90,17 +90,17 @@ e2e_wait_in stranger "typed-by-the-stranger" 'stranger$ '
 [ "$(e2e_window_screen stranger | grep -c typed-by-the-stranger)" -ge 2 ] || { e2e_window_screen stranger >&2; e2e_fail "the stranger's shell did not get its input"; }
 
 # Started on a path that names somebody's terminal: refused at once.
-in_window second /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl"
+in_window second /usr/bin/env RDS_COM1="$LINK" "$BUILD/rdsctl" --socket "$E2E_DIR/second.sock"
 e2e_wait_in second "Alt-X Exit"
 e2e_tmux send-keys -t e2e:second M-r c   # the Communication status window in front
 e2e_wait_in second "COM1: refused " ": the terminal of another session" "No response"
 e2e_tmux send-keys -t e2e:second M-x
-wait_status_file second 0
+wait_status_file second 1
 told second "rdsctl: COM1: refused $LINK: the terminal of another session"
 [ "$(stty -g -F "$tty")" = "$settings" ] || e2e_fail "the stranger's terminal settings changed: $(stty -a -F "$tty")"
 
 e2e_send M-x
-e2e_wait_exit 0 >/dev/null
+e2e_wait_exit 1 >/dev/null
 told "$main" "rdsctl: COM1: refused $LINK: the terminal of another session"
 
 # The program's own terminal.
@@ -111,6 +111,6 @@ own=$(e2e_pane '#{pane_tty}')
 stty -a -F "$own" | grep -q "speed 9600 baud" && e2e_fail "the program's own terminal was set to 9600 baud"
 stty -a -F "$own" | grep -qE -- "(^| )parmrk( |$)" && e2e_fail "the program's own terminal was set to mark errors"
 e2e_send M-x
-e2e_wait_exit 0 >/dev/null
+e2e_wait_exit 1 >/dev/null
 told "$(e2e_tmux display-message -p -t e2e '#{window_id}')" "rdsctl: COM1: refused /dev/tty: this program's own terminal"
 echo "PASS"

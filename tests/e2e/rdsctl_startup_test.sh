@@ -30,8 +30,9 @@ e2e_expect "Version  1.00"
 e2e_send Enter
 e2e_wait_gone "Control program for RDS coder Q47"
 
+# Status 1: the coder's port never opened.
 e2e_send M-x
-e2e_wait_exit 0 >/dev/null
+e2e_wait_exit 1 >/dev/null
 # The terminal is back: the alternate screen is gone, and so is the mouse.
 [ "$(e2e_pane '#{alternate_on}')" = "0" ] || e2e_fail "alternate screen still on"
 [ "$(e2e_pane '#{mouse_any_flag}#{mouse_button_flag}')" = "00" ] || e2e_fail "mouse reporting still on"

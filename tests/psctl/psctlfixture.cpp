@@ -90,7 +90,8 @@ void record(TxRequest* r)
     if (auto* list = dynamic_cast<PsTextListRequest*>(r))
         payload = list->payload();
     else if (auto* groups = dynamic_cast<PsGroupsRequest*>(r))
-        payload = groups->payload();
+        payload = {0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, static_cast<std::uint8_t>(groups->count >> 8),
+                   static_cast<std::uint8_t>(groups->count)};
     QueueRecorder::queued.push_back({r, payload});
 }
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(TransmissionTest, FramesByteForByte)
     setList(list, {"AB", "CDE"});
     cut.length = 200;  // beyond its capacity: only what it holds goes out
     PsGroupsRequest groups;
-    groups.value = 4;
+    groups.count = 4;
     for (TxRequest* r : std::initializer_list<TxRequest*>{&list, &empty, &groups, &cut})
         task->queueRequest(r);
     ASSERT_TRUE(runUntilCommands(4));

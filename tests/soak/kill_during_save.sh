@@ -47,7 +47,7 @@ printf '0x1C200 0x1DE20~GOOD MORNING\n1711958400 1711962000~ABSOLUTE\n0 0~ALL WE
 # start: psctl in a pty of its own, in the site directory; sets PID.
 start() {
     (cd "$SITE" && exec env TERM=xterm-256color LC_ALL=C.UTF-8 RDS_COM1=sim \
-        script -qfec "exec $(printf '%q' "$BUILD/psctl")" /dev/null </dev/null >/dev/null 2>&1) &
+        script -qfec "exec $(printf '%q' "$BUILD/psctl") --socket $(printf '%q' "$DIR/psctl.sock")" /dev/null </dev/null >/dev/null 2>&1) &
     local wrapper=$! i
     PID=""
     for ((i = 0; i < 500; i++)); do

@@ -17,7 +17,7 @@ TMemoryBackend* live = nullptr;
 
 TPoint TMemoryBackend::nextSize{80, 25};
 
-std::unique_ptr<TBackend> makeBackend()
+std::unique_ptr<TBackend> makeMemoryBackend()
 {
     return std::make_unique<TMemoryBackend>(TMemoryBackend::nextSize);
 }

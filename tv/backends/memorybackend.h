@@ -15,8 +15,9 @@
 // after 10000 drained waits in a row is stuck: the backend aborts with a
 // message rather than hang the test run.
 //
-// One live instance at a time is reachable through current(); makeBackend()
-// (defined here) creates one of nextSize cells (default 80 x 25).
+// One live instance at a time is reachable through current();
+// makeMemoryBackend() creates one of nextSize cells (default 80 x 25), and is
+// the makeBackend() of every program that links tv_memory (the tests).
 #pragma once
 #include <deque>
 #include <functional>
@@ -87,3 +88,5 @@ private:
     int drainedInARow_ = 0;
 };
 
+// A memory backend of TMemoryBackend::nextSize cells.
+std::unique_ptr<TBackend> makeMemoryBackend();

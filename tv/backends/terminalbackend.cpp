@@ -35,7 +35,7 @@ void mouseReports(bool on)
 
 }  // namespace
 
-std::unique_ptr<TBackend> makeBackend()
+std::unique_ptr<TBackend> makeTerminalBackend()
 {
     return std::make_unique<TTerminalBackend>();
 }

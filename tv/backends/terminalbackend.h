@@ -69,3 +69,7 @@ private:
     sigset_t waitMask_;     // the mask ppoll sleeps with
     bool suspended_ = false;
 };
+
+// The terminal backend (what its constructor does on failure, above); the
+// makeBackend() of every program that links tv_terminal.
+std::unique_ptr<TBackend> makeTerminalBackend();
