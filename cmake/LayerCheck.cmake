@@ -10,13 +10,15 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<source dir> -P LayerCheck.cmake")
 endif()
 
-# folder | what it may include (a folder, or one header of another layer)
+# folder (or one file of a folder, which then follows its own rule) | what
+# it may include (a folder, or one header of another layer)
 set(allowed
   "pc|pc/"
   "tv|tv/[a-z0-9]+\\.h"
   "tv/backends|tv/ pc/codepage437\\.h"
   "link|link/ pc/"
-  "views|views/ link/ tv/[a-z0-9]+\\.h pc/ control/"
+  "views|views/ link/ tv/[a-z0-9]+\\.h pc/"
+  "views/programcontrol.cpp|views/ link/ tv/[a-z0-9]+\\.h pc/ control/"
   "rds|rds/"
   "coder|coder/ rds/ pc/ link/framecheck\\.h link/itemcodes\\.h link/replyitems\\.h link/codervalues\\.h"
   "rdsctl|rdsctl/ views/ link/ tv/[a-z0-9]+\\.h pc/ coder/simattach\\.h coder/coderstate\\.h control/ tv/backends/backendchoice\\.h tv/backends/headlessbackend\\.h"
@@ -25,16 +27,27 @@ set(allowed
 )
 
 set(failures "")
+set(ownRule "")
+foreach(rule IN LISTS allowed)
+  string(REGEX REPLACE "\\|.*" "" target "${rule}")
+  if(NOT IS_DIRECTORY ${ROOT}/${target})
+    list(APPEND ownRule ${target})
+  endif()
+endforeach()
 foreach(rule IN LISTS allowed)
   string(REPLACE "|" ";" parts "${rule}")
   list(GET parts 0 folder)
   list(GET parts 1 may)
   string(REPLACE " " ";" patterns "${may}")
   string(REPLACE "\\" "" may "${may}")
-  if(NOT IS_DIRECTORY ${ROOT}/${folder})
+  if(IS_DIRECTORY ${ROOT}/${folder})
+    file(GLOB files RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+    list(REMOVE_ITEM files ${ownRule})
+  elseif(EXISTS ${ROOT}/${folder})
+    set(files ${folder})
+  else()
     continue()
   endif()
-  file(GLOB files RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   foreach(f IN LISTS files)
     file(STRINGS ${ROOT}/${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line IN LISTS includes)
