@@ -20,6 +20,9 @@ public:
     virtual ~CommandExtension() = default;
     // Whether the key is the extension's.
     virtual bool handles(const std::string& key) const = 0;
+    // Whether the key is written alone, without a value (RESUME); any other
+    // key written alone is refused before set() sees it.
+    virtual bool bare(const std::string& /*key*/) const { return false; }
     // A set of one of its keys (value as given, UTF-8).
     virtual SetStarted set(const std::string& key, const std::string& value) = 0;
 };

@@ -143,8 +143,11 @@ SetStarted CommandSet::set(const CommandLine& line)
 {
     const std::string& key = line.key;
     const std::string& v = line.value;
-    if (extension_ != nullptr && extension_->handles(key))
+    if (extension_ != nullptr && extension_->handles(key)) {
+        if (line.bare && !extension_->bare(key))
+            return refused(key + " needs a value: " + key + "=...");
         return extension_->set(key, v);
+    }
     if (!contains(setKeys(), key)) {
         if (contains(CoderReadback::keys(), key) || key == "LINK")
             return refused(key + " is read only: " + key + "?");

@@ -482,13 +482,13 @@ void ControlServer::Impl::close(Client& c, const char* why)
     say(c.name + ": " + why);
 }
 
-void ControlServer::service(std::int64_t nowNs)
+void ControlServer::service(std::int64_t nowNs, bool readable)
 {
     Impl& s = *impl_;
     if (s.epoll < 0)
         return;
     epoll_event events[32];
-    for (;;) {
+    for (; readable;) {
         const int n = epoll_wait(s.epoll, events, 32, 0);
         if (n <= 0)
             break;

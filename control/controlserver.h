@@ -69,7 +69,10 @@ public:
     void stop();
 
     int fd() const;                 // for TIdleWait; -1 while stopped
-    void service(std::int64_t nowNs);
+    // Accepts, reads and answers what is ready, and answers the sets in
+    // flight that are done. readable false: the loop's wait found the
+    // descriptor quiet, so only the answers are looked at (no system call).
+    void service(std::int64_t nowNs, bool readable = true);
     std::int64_t deadlineNs() const;  // -1: none
 
     // One line for the log for each answered command ("unix#2: PI=C201 ->

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ const char usage[] =
     "\n"
     "  --socket PATH        the control socket (default: COM1's, see --port)\n"
     "  --port N             the socket of COM<N>: $XDG_RUNTIME_DIR/rdsctl/COM<N>.sock,\n"
-    "                       else the service's, /run/rdsctl/COM<N>.sock\n"
+    "                       else the service's, /run/rdsctl/COM<N>.sock; without\n"
+    "                       --port also the one socket in /run/rdsctl, if only one\n"
     "  --connect HOST:PORT  TCP instead (the program's --listen); needs --token-file\n"
     "  --token-file FILE    the token to authorise with (its first line)\n"
     "  --help               this text\n"
@@ -53,8 +55,23 @@ const char usage[] =
 
 int wrongOption(const std::string& why)
 {
-    std::fprintf(stderr, "rdsctl-cmd: %s\nTry 'rdsctl-cmd --help'.\n", why.c_str());
+    std::fprintf(stderr, "rdsctl-cmd: %s (see --help)\n", why.c_str());
     return 2;
+}
+
+// The one socket in dir, or "" when there is none or more than one.
+std::string onlySocketIn(const char* dir)
+{
+    std::string found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        if (!e.is_socket(ec))
+            continue;
+        if (!found.empty())
+            return "";
+        found = e.path().string();
+    }
+    return found;
 }
 
 bool writeAll(int fd, std::string& out)
@@ -79,6 +96,7 @@ int main(int argc, char** argv)
 {
     std::string socketPath, address, tokenFile;
     int port = 1;
+    bool explicitPort = false;
     std::vector<std::string> commands;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -97,7 +115,7 @@ int main(int argc, char** argv)
             std::fputs(usage, stdout);
             return 0;
         } else if (a == "--version") {
-            std::printf("rdsctl-cmd %s\n", RDSCODER_VERSION);
+            std::printf("rdsctl-cmd (rdscoder) %s\n", RDSCODER_VERSION);
             return 0;
         } else if (a == "--socket") {
             if (!value(socketPath))
@@ -114,6 +132,7 @@ int main(int argc, char** argv)
                 std::atoi(n.c_str()) < 1)
                 return wrongOption("--port needs a port number (1 for COM1)");
             port = std::atoi(n.c_str());
+            explicitPort = true;
         } else {
             return wrongOption("unknown option " + a);
         }
@@ -141,12 +160,19 @@ int main(int argc, char** argv)
     } else {
         // The port's socket of this user's session, else the service's: a
         // site's rdsctl runs as a service while its operators have sessions
-        // of their own.
+        // of their own. A service instance names its socket after its
+        // device (/run/rdsctl/ttyUSB0.sock): where it is the only one, it
+        // is the one meant.
         why = client.connectUnix(defaultSocketPath(port));
         const std::string service = "/run/rdsctl/COM" + std::to_string(port) + ".sock";
         if (!why.empty() && defaultSocketPath(port) != service) {
             const std::string second = client.connectUnix(service);
             why = second.empty() ? "" : why + "; " + second;
+        }
+        if (!why.empty() && !explicitPort) {
+            const std::string only = onlySocketIn("/run/rdsctl");
+            if (!only.empty() && client.connectUnix(only).empty())
+                why.clear();
         }
         if (!why.empty())
             why = "no rdsctl or psctl serves COM" + std::to_string(port) + ": " + why;

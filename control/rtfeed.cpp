@@ -134,10 +134,11 @@ void RtFeed::send(const std::string& text, const char* why, std::int64_t nowNs)
     sentNs_ = nowNs;
 }
 
-void RtFeed::service(std::int64_t nowNs)
+void RtFeed::service(std::int64_t nowNs, bool readable)
 {
     if (inotify_ >= 0) {
-        readEvents(nowNs);
+        if (readable)
+            readEvents(nowNs);
         if (due_ && (sentNs_ < 0 || nowNs >= sentNs_ + coalesceNs)) {
             due_ = false;
             bool present = false;

@@ -54,7 +54,9 @@ public:
     void stop();
 
     int fd() const { return inotify_; }
-    void service(std::int64_t nowNs);
+    // readable false: the loop's wait found the descriptor quiet, so only
+    // what is due (a coalesced change, the default) is looked at.
+    void service(std::int64_t nowNs, bool readable = true);
     std::int64_t deadlineNs() const;
 
     // One line for the log for each text sent and its answer, each refusal,

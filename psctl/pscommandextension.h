@@ -29,6 +29,7 @@ public:
     void attach(AbusedPsWindow* window) { window_ = window; }
 
     bool handles(const std::string& key) const override;
+    bool bare(const std::string& key) const override { return key == "RESUME"; }
     SetStarted set(const std::string& key, const std::string& value) override;
 
 private:

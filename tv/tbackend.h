@@ -63,6 +63,10 @@ public:
     // its ready is called), wait.deadlineNs passes, a termination signal arrives or maxMs
     // have passed.
     virtual void wait(const TIdleWait& /*wait*/, int /*maxMs*/) {}
+    // Whether wait() sleeps on the descriptors and calls their ready when
+    // it finds them readable; a backend that does not (the in-memory one)
+    // leaves their owners to look at every pass.
+    virtual bool reportsReadiness() const { return false; }
     // Give the terminal back (and take it again) around a shell or a suspend.
     virtual void suspend() {}
     virtual void resume() {}

@@ -13,7 +13,9 @@
 #include "control/tatimeout.h"
 #include "link/commnotice.h"
 #include "pc/platform.h"
+#include "tv/tbackend.h"
 #include "tv/tprogram.h"
+#include "tv/tscreen.h"
 #include "views/applicationlink.h"
 #include "views/linkeventlog.h"
 #include "views/programlog.h"
@@ -28,6 +30,15 @@ constexpr int coderCom = 1;
 }  // namespace
 
 ProgramControl::Parts* ProgramControl::running_ = nullptr;
+
+namespace {
+
+// Set by the loop's wait when it found the channel's or the feed's
+// descriptor readable, taken by the next service().
+bool serverReadable = true;
+bool feedReadable = true;
+
+}  // namespace
 
 struct ProgramControl::Parts {
     Parts(const ProgramOptions& o, CommandExtension* extension, TIdleWait (*wait)())
@@ -199,11 +210,12 @@ TIdleWait ProgramControl::idleWait()
     Parts& p = *running_;
     TIdleWait wait = p.baseWait();
     // The channel's descriptor tells the loop to wake; the channel itself
-    // is served in the idle time that follows, after the link.
-    wait.addFd(p.server.fd(), nullptr);
+    // is served in the idle time that follows, after the link, and reads
+    // its descriptors only when the wait found them readable.
+    wait.addFd(p.server.fd(), [] { serverReadable = true; });
     wait.addDeadline(p.server.deadlineNs());
     if (p.feedStarted) {
-        wait.addFd(p.feed.fd(), nullptr);
+        wait.addFd(p.feed.fd(), [] { feedReadable = true; });
         wait.addDeadline(p.feed.deadlineNs());
     }
     if (p.taTimeout)
@@ -217,9 +229,14 @@ void ProgramControl::service()
         return;
     Parts& p = *running_;
     const std::int64_t now = pc::nowNs();
-    p.server.service(now);
+    // A loop that never waits (the in-memory screen) reports nothing ready:
+    // there every pass looks.
+    const bool waits = TScreen::backend != nullptr && TScreen::backend->reportsReadiness();
+    p.server.service(now, serverReadable || !waits);
+    serverReadable = false;
     if (p.feedStarted)
-        p.feed.service(now);
+        p.feed.service(now, feedReadable || !waits);
+    feedReadable = false;
     if (p.taTimeout)
         p.taTimeout->service(now);
 }

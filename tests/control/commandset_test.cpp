@@ -289,3 +289,44 @@ TEST_F(CommandSetPsNames, AStaleReportDoesNotUndoAQueuedChange)
 }
 
 }  // namespace
+
+namespace {
+
+// A program's own keys: one that takes a value, one written alone.
+class TwoKeys : public CommandExtension {
+public:
+    bool handles(const std::string& key) const override { return key == "INSERT" || key == "RESUME"; }
+    bool bare(const std::string& key) const override { return key == "RESUME"; }
+    SetStarted set(const std::string& key, const std::string& value) override
+    {
+        heard.push_back(key + "=" + value);
+        return {};
+    }
+    std::vector<std::string> heard;
+};
+
+TEST(CommandSetExtension, ItsKeysTakeAValueUnlessWrittenAloneByDesign)
+{
+    TwoKeys keys;
+    CoderReadback readback;
+    CommandSet set(&keys, &readback);
+    struct Case {
+        const char* line;
+        const char* refused;   // "" when the extension takes it
+    };
+    static const Case cases[] = {
+        {"INSERT=NEWS", ""},
+        {"INSERT=", ""},
+        {"INSERT", "INSERT needs a value: INSERT=..."},
+        {"RESUME", ""},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        std::string error;
+        ASSERT_TRUE(parseCommandLine(c.line, line, error)) << c.line << ": " << error;
+        EXPECT_EQ(set.set(line).error, c.refused) << c.line;
+    }
+    EXPECT_EQ(keys.heard, (std::vector<std::string>{"INSERT=NEWS", "INSERT=", "RESUME="}));
+}
+
+}  // namespace

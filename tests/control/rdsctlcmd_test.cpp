@@ -157,7 +157,7 @@ TEST_F(RdsctlCmdTest, TwoWhenThereIsNoConnectionOrAWrongOption)
              {"--socket", "a", "--connect", "b:1", "--token-file", "f"}}) {
         r = run(args);
         EXPECT_EQ(r.status, 2) << args[0];
-        EXPECT_NE(r.err.find("Try 'rdsctl-cmd --help'."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("(see --help)"), std::string::npos) << r.err;
     }
 }
 

@@ -17,6 +17,7 @@ class THeadlessBackend : public TMemoryBackend {
 public:
     THeadlessBackend();
     void wait(const TIdleWait& wait, int maxMs) override;
+    bool reportsReadiness() const override { return true; }
 };
 
 std::unique_ptr<TBackend> makeHeadlessBackend();

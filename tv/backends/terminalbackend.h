@@ -52,6 +52,7 @@ public:
     // SIGTSTP and SIGCONT are let in only while it sleeps. A stop is carried
     // out here: wait returns once the process has been continued.
     void wait(const TIdleWait& wait, int maxMs) override;
+    bool reportsReadiness() const override { return true; }
     void suspend() override;
     void resume() override;
 
