@@ -55,6 +55,7 @@ HostLine::HostLine(std::string path, std::int64_t nowNs, const TermiosCalls& cal
 {
     if (!tryOpen())
         nextReopen_ = now_ + reopenIntervalNs;
+    noteDue();
 }
 
 HostLine::~HostLine()
@@ -175,6 +176,7 @@ void HostLine::release()
     if (fd_ >= 0)
         flushOutput();
     released_ = true;
+    setServiceDue(serviceNever);
     if (fd_ < 0)
         return;
     // Let what is still queued go out before the speed changes back, but
@@ -188,6 +190,7 @@ void HostLine::release()
     ioctlRetry(fd_, TIOCNXCL, nullptr);
     ::close(fd_);
     fd_ = -1;
+    noteDue();
 }
 
 bool HostLine::applyFormat()
@@ -276,10 +279,14 @@ void HostLine::setFormat(const LineFormat& format)
                            format.parity == format_.parity && format.stopBits == format_.stopBits;
     format_ = format;
     haveFormat_ = true;
+    const std::uint32_t baud = format_.baud ? format_.baud : 9600;
+    const unsigned bits = 1u + format_.dataBits + (format_.parity != Parity::none ? 1u : 0u) + format_.stopBits;
+    charNs_ = static_cast<std::int64_t>(bits) * 1000000000 / baud;
     if (onlyBreak)
         applyBreak();
     else
         applyFormat();
+    noteDue();
 }
 
 void HostLine::setModemControl(bool dtr, bool rts)
@@ -288,8 +295,10 @@ void HostLine::setModemControl(bool dtr, bool rts)
     dtr_ = dtr;
     rts_ = rts;
     flushOutput();
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        noteDue();
         return;
+    }
     // Turning to receive: the far end hears RTS drop only once the frame's
     // last character has left the wire (a UART would drop it at once, with
     // a character or two still shifting out). Any other change goes at once,
@@ -298,10 +307,12 @@ void HostLine::setModemControl(bool dtr, bool rts)
         modemPending_ = true;
         modemCheckAt_ = std::max(now_, txDoneAt_);
         modemGiveUpAt_ = modemCheckAt_ + stallNs();
+        noteDue();
         return;
     }
     modemPending_ = false;
     applyModemControl();
+    noteDue();
 }
 
 bool HostLine::transmitterDrained()
@@ -432,6 +443,7 @@ void HostLine::service(std::int64_t nowNs)
                 hangUp(nullptr);
             nextReopen_ = now_ + reopenIntervalNs;
         }
+        noteDue();
         return;
     }
     checkModemLines();
@@ -440,6 +452,25 @@ void HostLine::service(std::int64_t nowNs)
         lookAt_ = -1;
         readInput();
     }
+    noteDue();
+}
+
+void HostLine::noteDue()
+{
+    std::int64_t due = serviceNever;
+    if (released_)
+        due = serviceNever;
+    else if (fd_ < 0)
+        due = nextReopen_;
+    else if (readable_)
+        due = serviceAlways;
+    else {
+        if (lookAt_ >= 0)
+            due = lookAt_;
+        if (modemPending_)
+            due = std::min(due, modemCheckAt_);
+    }
+    setServiceDue(due);
 }
 
 void HostLine::look()
@@ -449,6 +480,7 @@ void HostLine::look()
     readable_ = false;
     lookAt_ = -1;
     readInput();
+    noteDue();
 }
 
 bool HostLine::receive(std::uint8_t& data, std::uint8_t& errors)
@@ -473,9 +505,7 @@ int HostLine::outputQueued()
 
 std::int64_t HostLine::charTimeNs() const
 {
-    const std::uint32_t baud = format_.baud ? format_.baud : 9600;
-    const unsigned bits = 1u + format_.dataBits + (format_.parity != Parity::none ? 1u : 0u) + format_.stopBits;
-    return static_cast<std::int64_t>(bits) * 1000000000 / baud;
+    return charNs_;
 }
 
 std::int64_t HostLine::stallNs() const
@@ -511,24 +541,36 @@ bool HostLine::transmitterEmpty()
     return fd_ < 0 || writeStalled_ || (out_.empty() && now_ >= txDoneAt_);
 }
 
-void HostLine::transmit(std::uint8_t byte)
+std::size_t HostLine::transmitterRoom()
+{
+    if (!transmitterReady())
+        return 0;
+    if (fd_ < 0 || writeStalled_)
+        return txQueueDepth;  // whatever comes is dropped
+    return txQueueDepth - out_.size() - charactersOnWire();
+}
+
+void HostLine::transmitRun(const std::uint8_t* bytes, std::size_t count)
 {
     if (fd_ < 0)
         return;
     if (writeStalled_) {
-        // Keep trying the device with each character, so that one that
-        // takes output again is noticed.
-        out_.push_back(byte);
+        // Keep trying the device with each run, so that one that takes
+        // output again is noticed.
+        out_.insert(out_.end(), bytes, bytes + count);
         flushOutput();
         if (writeStalled_ && !out_.empty()) {
             dropped_ += static_cast<unsigned>(out_.size());
             out_.clear();
         }
+        noteDue();
         return;
     }
-    out_.push_back(byte);
-    if (out_.size() >= txQueueDepth)
+    out_.insert(out_.end(), bytes, bytes + count);
+    if (out_.size() >= txQueueDepth) {
         flushOutput();
+        noteDue();  // a write that fails hangs the line up
+    }
 }
 
 void HostLine::flushOutput()
@@ -579,8 +621,10 @@ ModemStatus HostLine::modemStatus()
             noModemLines_ = true;
             return {true, true, false, true};
         }
-        if (errno == EIO)
+        if (errno == EIO) {
             hangUp("TIOCMGET");
+            noteDue();
+        }
         return {};
     }
     return {(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_RI) != 0, (bits & TIOCM_CD) != 0};
@@ -599,6 +643,11 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
         return w;
     }
     flushOutput();
+    if (fd_ < 0) {  // the write hung the line up
+        noteDue();
+        w.deadlineNs = nextReopen_;
+        return w;
+    }
     const auto sooner = [&w](std::int64_t d) {
         if (d >= 0 && (w.deadlineNs < 0 || d < w.deadlineNs))
             w.deadlineNs = d;
@@ -635,6 +684,7 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
     }
     if (modemPending_ && !noModemLines_)
         sooner(modemCheckAt_);
+    noteDue();
     return w;
 }
 

@@ -113,10 +113,16 @@ public:
     bool receive(std::uint8_t& data, std::uint8_t& errors) override;
     bool transmitterReady() override;
     bool transmitterEmpty() override;
-    void transmit(std::uint8_t byte) override;
+    std::size_t transmitterRoom() override;
+    void transmit(std::uint8_t byte) override { transmitRun(&byte, 1); }
+    void transmitRun(const std::uint8_t* bytes, std::size_t count) override;
     ModemStatus modemStatus() override;
     TIdleWaitInfo idleWait(const DriverWait& driver) override;
-    void readable() override { readable_ = true; }
+    void readable() override
+    {
+        readable_ = true;
+        setServiceDue(serviceAlways);
+    }
     void look() override;
 
 private:
@@ -134,6 +140,8 @@ private:
     void applyModemControl();
     void applyBreak();
     void readInput();
+    // setServiceDue() from what service() waits for.
+    void noteDue();
     // Reads what the device has into rx_; whether it took anything. A
     // failed read hangs the line up only when errorHangsUp.
     bool readAvailable(bool errorHangsUp);
@@ -159,6 +167,7 @@ private:
     std::int64_t nextReopen_ = 0;
 
     LineFormat format_{9600, 8, Parity::none, 1, false};
+    std::int64_t charNs_ = 10 * 1000000000LL / 9600;  // one character of format_ on the wire
     bool haveFormat_ = false;
     bool breakApplied_ = false;
     bool dtr_ = false;
