@@ -140,6 +140,8 @@ bool HostLine::tryOpen()
     noModemLines_ = false;
     noLsrInfo_ = false;
     modemPending_ = false;
+    answeredSinceWrite_ = false;
+    watchAnswers_ = false;
     haveCounters_ = true;
     breakApplied_ = false;
     bool overrun = false;
@@ -166,6 +168,8 @@ void HostLine::hangUp(const char* what)
     modemPending_ = false;
     readable_ = false;
     lookAt_ = -1;
+    lookForAnswer_ = false;
+    answerWaitChars_ = 0;
     nextReopen_ = now_ + reopenIntervalNs;
 }
 
@@ -374,12 +378,15 @@ void HostLine::readCounters(bool& overrun, ErrorCounts& moved)
     lastBreaks_ = ic.brk;
 }
 
-void HostLine::readInput()
+void HostLine::readInput(bool told)
 {
     // Most looks find characters: then the read alone is enough. A read
     // that finds nothing cannot tell silence from a hang-up (with VMIN =
-    // VTIME = 0 both read as nothing, or as an error): poll tells.
-    if (readAvailable(false))
+    // VTIME = 0 both read as nothing, or as an error). At a look of our own
+    // nothing more is asked: the loop waits on the descriptor next, and a
+    // hung-up one reads as readable at once. Where the descriptor said so
+    // and nothing came, poll tells.
+    if (readAvailable(false) || !told)
         return;
     pollfd p{fd_, POLLIN, 0};
     int r;
@@ -414,6 +421,7 @@ bool HostLine::readAvailable(bool errorHangsUp)
         if (n == 0)
             return took;
         took = true;
+        answeredSinceWrite_ = true;
         bool overrun = false;
         ErrorCounts moved;
         readCounters(overrun, moved);
@@ -448,9 +456,23 @@ void HostLine::service(std::int64_t nowNs)
     }
     checkModemLines();
     if (readable_ || (lookAt_ >= 0 && now_ >= lookAt_)) {
+        const bool told = readable_;
+        const bool forAnswer = told ? answerWaitChars_ > 0 : lookForAnswer_;
+        const unsigned wanted = answerWaitChars_;
         readable_ = false;
         lookAt_ = -1;
-        readInput();
+        lookForAnswer_ = false;
+        answerWaitChars_ = 0;
+        const std::size_t before = rx_.size();
+        readInput(told);
+        const std::size_t got = rx_.size() - std::min(before, rx_.size());
+        // A pty's far end that answers later than the line time, in one
+        // piece, is waited for on the descriptor; one that trickles, at
+        // the end of the line time.
+        if (pty_ && forAnswer && !told && got == 0)
+            watchAnswers_ = true;
+        else if (pty_ && forAnswer && told && got < wanted)
+            watchAnswers_ = false;
     }
     noteDue();
 }
@@ -479,7 +501,9 @@ void HostLine::look()
         return;
     readable_ = false;
     lookAt_ = -1;
-    readInput();
+    lookForAnswer_ = false;
+    answerWaitChars_ = 0;
+    readInput(false);
     noteDue();
 }
 
@@ -580,7 +604,7 @@ void HostLine::flushOutput()
     // A device that does not drain at the line's rate (a stalled adapter, a
     // pty nobody reads) is given no more: its queue would only grow, and
     // old frames would go out once it moves again. It counts as refusing.
-    if (outputQueued() > static_cast<int>(charactersOnWire() + txQueueDepth)) {
+    if (!answeredSinceWrite_ && outputQueued() > static_cast<int>(charactersOnWire() + txQueueDepth)) {
         if (refusedSince_ < 0)
             refusedSince_ = now_;
         return;
@@ -594,6 +618,7 @@ void HostLine::flushOutput()
             done += static_cast<std::size_t>(n);
             writeStalled_ = false;
             refusedSince_ = -1;
+            answeredSinceWrite_ = false;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -653,6 +678,8 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
             w.deadlineNs = d;
     };
     lookAt_ = -1;
+    lookForAnswer_ = false;
+    answerWaitChars_ = 0;
     if (driver.listening && rx_.empty()) {
         // k characters cannot all be in before our own output is off the
         // wire and k character times have passed after it; later in an
@@ -664,14 +691,17 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
         // USB adapter's latency, a simulator's own wake-up), so that the
         // first look usually finds the whole answer in.
         const std::int64_t k = std::max<std::int64_t>(driver.characters, 1);
-        const std::int64_t watchFrom = txDoneAt_ > driver.sinceNs
-                                           ? txDoneAt_ + k * charTimeNs() + charTimeNs() / 4
-                                           : driver.sinceNs + (k - 1) * charTimeNs();
-        if (watchFrom > now_) {
+        const bool answer = txDoneAt_ > driver.sinceNs;
+        const std::int64_t watchFrom = answer ? txDoneAt_ + k * charTimeNs() + charTimeNs() / 4
+                                              : driver.sinceNs + (k - 1) * charTimeNs();
+        if (watchFrom > now_ && !(answer && watchAnswers_)) {
             lookAt_ = watchFrom;
+            lookForAnswer_ = answer;
             sooner(watchFrom);
         } else {
             w.fd = fd_;
+            if (answer)
+                answerWaitChars_ = static_cast<unsigned>(k);
         }
         sooner(driver.giveUpNs);
     } else if (!driver.listening && !out_.empty()) {

@@ -18,7 +18,9 @@
 // character is on its way out): a run of characters is gathered and goes to
 // the device in one write() when the event loop is about to sleep, when the
 // modem lines change, or when the queue is full; the kernel then paces them
-// at the baud rate. Modem-line changes wait until the transmitter is empty:
+// at the baud rate. Before a write the device's output queue (TIOCOUTQ) is
+// asked whether it drains, unless the far end has answered since the last
+// write (it heard that one whole). Modem-line changes wait until the transmitter is empty:
 // until the output queue (TIOCOUTQ) and the UART's own shift register
 // (TIOCSERGETLSR, where the driver tells it; else two more character times)
 // have emptied, at most stallNs past the line-rate estimate, so RTS never
@@ -27,14 +29,21 @@
 // bounded time what it refuses is dropped, so the exchange ends in the reply
 // time-out.
 //
-// Receiving: the device is asked (poll and read) only when there is reason
-// to: the event loop found its descriptor readable, the instant named by
-// idleWait() has come, or the driver decides a time-out (look()). While the
-// driver waits for k characters, none can be complete before the end of our
-// own output plus k character times, so the loop is not given the
-// descriptor until then (k - 1 character times from the start of a later
-// wait, when one may be under way), and after that wakes on what is still
-// missing.
+// Receiving: the device is read only when there is reason to: the event
+// loop found its descriptor readable, the instant named by idleWait() has
+// come, or the driver decides a time-out (look()). While the driver waits
+// for k characters, none can be complete before the end of our own output
+// plus k character times, so the loop is not given the descriptor until
+// then (k - 1 character times from the start of a later wait, when one may
+// be under way), and after that wakes on what is still missing. A look of
+// our own that finds nothing asks nothing more: the loop then waits on the
+// descriptor, which also tells a hang-up (poll tells it apart from silence
+// when the descriptor said readable and the read found nothing). On a pty
+// the far end is a program that writes its answer when it has it: once the
+// look at the end of an answer's line time has found nothing, the
+// beginning of the next answers is waited for on the descriptor, one
+// wake-up, until one such wake-up brings fewer characters than the driver
+// waits for (a far end that trickles).
 //
 // A device that cannot be had is a silent line, and its path is tried again
 // about once a second until it can: missing at start (the adapter not yet
@@ -139,7 +148,9 @@ private:
     bool checkFormatTaken(const termios& wanted);
     void applyModemControl();
     void applyBreak();
-    void readInput();
+    // Reads what the device has. told: the loop found the descriptor
+    // readable, so a read that finds nothing may be a hang-up.
+    void readInput(bool told);
     // setServiceDue() from what service() waits for.
     void noteDue();
     // Reads what the device has into rx_; whether it took anything. A
@@ -186,6 +197,7 @@ private:
     std::int64_t refusedSince_ = -1;  // the device has refused out_ since then
     bool writeStalled_ = false;  // the device refuses output: drop at once until it takes some
     std::int64_t txDoneAt_ = 0;  // the last character written is off the wire by then, at the line's rate
+    bool answeredSinceWrite_ = false;  // characters came after the last write: it has drained
     unsigned dropped_ = 0;
 
     bool modemPending_ = false;  // a modem-line change waits for the transmitter to empty
@@ -195,6 +207,9 @@ private:
 
     bool readable_ = false;      // the loop found the descriptor readable
     std::int64_t lookAt_ = -1;   // read the device once the clock gets here
+    bool lookForAnswer_ = false;    // that look is at the end of an answer's line time
+    unsigned answerWaitChars_ = 0;  // the loop watches the descriptor for an answer of this many characters
+    bool watchAnswers_ = false;     // a pty: answers are waited for on the descriptor from the start
 };
 
 }  // namespace pc
