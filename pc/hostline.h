@@ -43,7 +43,9 @@
 // look at the end of an answer's line time has found nothing, the
 // beginning of the next answers is waited for on the descriptor, one
 // wake-up, until one such wake-up brings fewer characters than the driver
-// waits for (a far end that trickles).
+// waits for (a far end that trickles). Between the instants it names for
+// its service() (serviceDue: the look, the next reopen attempt, a held
+// modem-line change) the machine leaves the line alone.
 //
 // A device that cannot be had is a silent line, and its path is tried again
 // about once a second until it can: missing at start (the adapter not yet
