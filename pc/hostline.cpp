@@ -465,7 +465,7 @@ void HostLine::service(std::int64_t nowNs)
         answerWaitChars_ = 0;
         const std::size_t before = rx_.size();
         readInput(told);
-        const std::size_t got = rx_.size() - std::min(before, rx_.size());
+        const std::size_t got = rx_.size() - before;
         // A pty's far end that answers later than the line time, in one
         // piece, is waited for on the descriptor; one that trickles, at
         // the end of the line time.
@@ -479,20 +479,18 @@ void HostLine::service(std::int64_t nowNs)
 
 void HostLine::noteDue()
 {
-    std::int64_t due = serviceNever;
-    if (released_)
-        due = serviceNever;
-    else if (fd_ < 0)
-        due = nextReopen_;
-    else if (readable_)
-        due = serviceAlways;
-    else {
-        if (lookAt_ >= 0)
-            due = lookAt_;
+    if (released_) {
+        setServiceDue(serviceNever);
+    } else if (fd_ < 0) {
+        setServiceDue(nextReopen_);
+    } else if (readable_) {
+        setServiceDue(serviceAlways);
+    } else {
+        std::int64_t due = lookAt_ >= 0 ? lookAt_ : serviceNever;
         if (modemPending_)
             due = std::min(due, modemCheckAt_);
+        setServiceDue(due);
     }
-    setServiceDue(due);
 }
 
 void HostLine::look()

@@ -303,6 +303,8 @@ LineBackend* Machine::line(int com)
 
 void Machine::release()
 {
+    for (Uart8250& u : uarts_)
+        u.handOver();  // what the driver wrote last still goes out
     for (auto& host : hostLines_)
         if (host)
             host->release();

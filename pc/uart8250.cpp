@@ -114,7 +114,7 @@ std::uint8_t Uart8250::msr()
     if (line_) {
         handOver();
         forgetTransmitter();  // a device may hang up when asked
-        }
+    }
     const ModemStatus now = line_ ? line_->modemStatus() : ModemStatus{};
     if (now.cts != lastModem_.cts)
         msrDeltas_ |= 0x01;
@@ -170,7 +170,7 @@ std::uint8_t Uart8250::readOther(std::uint16_t offset)
         msrDeltas_ = 0;
         return v;
     }
-    default:
+    default:  // 7, the scratch register (LSR, 5, is read inline)
         return scratch_;
     }
 }
