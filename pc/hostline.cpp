@@ -142,6 +142,7 @@ bool HostLine::tryOpen()
     modemPending_ = false;
     answeredSinceWrite_ = false;
     watchAnswers_ = false;
+    piecemealAnswers_ = 0;
     haveCounters_ = true;
     breakApplied_ = false;
     bool overrun = false;
@@ -468,11 +469,16 @@ void HostLine::service(std::int64_t nowNs)
         const std::size_t got = rx_.size() - before;
         // A pty's far end that answers later than the line time, in one
         // piece, is waited for on the descriptor; one that trickles, at
-        // the end of the line time.
-        if (pty_ && forAnswer && !told && got == 0)
+        // the end of the line time. One answer that begins with a pause
+        // (a far end that thinks first) is no trickle yet.
+        if (pty_ && forAnswer && !told && got == 0) {
             watchAnswers_ = true;
-        else if (pty_ && forAnswer && told && got < wanted)
-            watchAnswers_ = false;
+            piecemealAnswers_ = 0;
+        } else if (pty_ && forAnswer && told) {
+            piecemealAnswers_ = got < wanted ? piecemealAnswers_ + 1 : 0;
+            if (piecemealAnswers_ >= piecemealLimit)
+                watchAnswers_ = false;
+        }
     }
     noteDue();
 }

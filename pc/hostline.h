@@ -42,8 +42,8 @@
 // the far end is a program that writes its answer when it has it: once the
 // look at the end of an answer's line time has found nothing, the
 // beginning of the next answers is waited for on the descriptor, one
-// wake-up, until one such wake-up brings fewer characters than the driver
-// waits for (a far end that trickles). Between the instants it names for
+// wake-up, until such wake-ups bring fewer characters than the driver waits
+// for twice running (a far end that trickles). Between the instants it names for
 // its service() (serviceDue: the look, the next reopen attempt, a held
 // modem-line change) the machine leaves the line alone.
 //
@@ -212,6 +212,8 @@ private:
     bool lookForAnswer_ = false;    // that look is at the end of an answer's line time
     unsigned answerWaitChars_ = 0;  // the loop watches the descriptor for an answer of this many characters
     bool watchAnswers_ = false;     // a pty: answers are waited for on the descriptor from the start
+    static constexpr unsigned piecemealLimit = 2;
+    unsigned piecemealAnswers_ = 0;  // answers in a row whose wake-up brought fewer than waited for
 };
 
 }  // namespace pc

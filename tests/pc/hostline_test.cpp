@@ -445,8 +445,8 @@ TEST(HostLinePty, AFrameIsOneWriteAndTheTurnWaitsForItsLastCharacter)
 // it. Once the look at the end of an answer's line time has found nothing,
 // the next answers are waited for on the descriptor from the start: one
 // wake-up when the answer is written. A far end that trickles, so that the
-// wake-up brings fewer characters than the driver waits for, is looked at
-// the line-time way again.
+// wake-up brings fewer characters than the driver waits for twice running,
+// is looked at the line-time way again; once is a pause in one answer.
 TEST(HostLinePty, AnAnswerThatComesWholeAfterItsLineTimeIsWaitedForOnTheDescriptor)
 {
     ScratchDir dir;
@@ -496,12 +496,17 @@ TEST(HostLinePty, AnAnswerThatComesWholeAfterItsLineTimeIsWaitedForOnTheDescript
     w = cycle(t1);
     EXPECT_GE(w.fd, 0) << "the next answer: on the descriptor from the start";
     EXPECT_EQ(w.deadlineNs, t1 + 200000000);
-    answer(w.fd, "ABC", t1 + 30 * charNs);  // 3 of the 9: it trickles
+    answer(w.fd, "A", t1 + 30 * charNs);  // 1 of the 9: a pause, or a trickle
 
     const std::int64_t t2 = 4 * second;
     w = cycle(t2);
+    EXPECT_GE(w.fd, 0) << "one answer in pieces is no trickle yet";
+    answer(w.fd, "ABC", t2 + 30 * charNs);  // and again: it trickles
+
+    const std::int64_t t3 = 5 * second;
+    w = cycle(t3);
     EXPECT_EQ(w.fd, -1) << "back to the look at the end of the line time";
-    EXPECT_EQ(w.deadlineNs, t2 + 27 * charNs + charNs / 4);
+    EXPECT_EQ(w.deadlineNs, t3 + 27 * charNs + charNs / 4);
     line.release();
     ::close(pty.master);
 }
