@@ -111,6 +111,7 @@ void SimLine::advance(std::int64_t now)
     const std::int64_t fromPc = toCoder_.empty() ? never : toCoder_.front().at;
     nextDue_ = std::min({fromPc, coderArrival(),
                          static_cast<std::int64_t>(std::min<std::uint64_t>(nextTick_, static_cast<std::uint64_t>(never)))});
+    setServiceDue(nextDue_);
 }
 
 void SimLine::service(std::int64_t nowNs)
@@ -137,6 +138,7 @@ void SimLine::setModemControl(bool /*dtr*/, bool rts)
     model_.pcTurnedToTransmit(modelNs(modelTime_));
     nextTickKnown_ = false;
     nextDue_ = std::numeric_limits<std::int64_t>::min();
+    setServiceDue(nextDue_);
 }
 
 bool SimLine::receive(std::uint8_t& data, std::uint8_t& errors)
@@ -162,11 +164,23 @@ bool SimLine::transmitterEmpty()
     return now_ >= pcTxFreeAt_;
 }
 
+std::size_t SimLine::transmitterRoom()
+{
+    // As many as keep transmitterReady() true, each one character time
+    // behind the one before.
+    const std::int64_t busy = std::max<std::int64_t>(pcTxFreeAt_ - now_, 0);
+    const std::int64_t limit = static_cast<std::int64_t>(txQueueDepth_) * charTimeNs;
+    if (busy > limit)
+        return 0;
+    return static_cast<std::size_t>((limit - busy) / charTimeNs) + 1;
+}
+
 void SimLine::transmit(std::uint8_t byte)
 {
     pcTxFreeAt_ = std::max(now_, pcTxFreeAt_) + charTimeNs;
     toCoder_.push_back({byte, static_cast<std::uint8_t>(formatOk_ ? 0 : pc::lsrFraming), pcTxFreeAt_});
     nextDue_ = std::min(nextDue_, pcTxFreeAt_);
+    setServiceDue(nextDue_);
     ++bytesFromPc_;
 }
 

@@ -22,6 +22,10 @@
 // break) cannot be read by either end: characters then arrive with a
 // framing error, in both directions.
 //
+// The machine services the line at the next instant it has work (a
+// character complete either way, the model's clock; serviceDue()), and
+// before the UART asks it anything at a new instant.
+//
 // idleWait() names the next instant the PC's driver can do something on the
 // line, so the UI's event loop sleeps exactly until then: while it listens
 // for k more characters, the instant the k-th of them is complete (known to
@@ -62,6 +66,7 @@ public:
     {
         nextTickKnown_ = false;
         nextDue_ = std::numeric_limits<std::int64_t>::min();
+        setServiceDue(nextDue_);
         return model_;
     }
     const CoderModel& model() const { return model_; }
@@ -81,6 +86,7 @@ public:
     bool receive(std::uint8_t& data, std::uint8_t& errors) override;
     bool transmitterReady() override;
     bool transmitterEmpty() override;
+    std::size_t transmitterRoom() override;
     void transmit(std::uint8_t byte) override;
     pc::TIdleWaitInfo idleWait(const pc::DriverWait& driver) override;
 

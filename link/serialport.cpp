@@ -184,14 +184,18 @@ void SerialPort::expect(std::uint16_t count)
 
 std::uint16_t SerialPort::receive(std::int32_t timeout)
 {
-    const std::int32_t start = pc::ticks();
-    const std::int64_t since = pc::nowNs();
-    ReceiveWait wait;
     const auto take = [] {
         if (expected_ > 0)
             --expected_;
         return buffer_[readPos_++];
     };
+    // An entry already in the buffer is taken at once: no time-out can be
+    // decided, so the clock is not read for it (most entries of a reply).
+    if (readPos_ < writePos_)
+        return take();
+    const std::int32_t start = pc::ticks();
+    const std::int64_t since = pc::nowNs();
+    ReceiveWait wait;
     for (;;) {
         // Data first, then the clock: an entry that is there when the task
         // runs again is taken even if the time-out passed meanwhile.

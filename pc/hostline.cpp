@@ -55,6 +55,7 @@ HostLine::HostLine(std::string path, std::int64_t nowNs, const TermiosCalls& cal
 {
     if (!tryOpen())
         nextReopen_ = now_ + reopenIntervalNs;
+    noteDue();
 }
 
 HostLine::~HostLine()
@@ -139,6 +140,9 @@ bool HostLine::tryOpen()
     noModemLines_ = false;
     noLsrInfo_ = false;
     modemPending_ = false;
+    answeredSinceWrite_ = false;
+    watchAnswers_ = false;
+    piecemealAnswers_ = 0;
     haveCounters_ = true;
     breakApplied_ = false;
     bool overrun = false;
@@ -165,6 +169,8 @@ void HostLine::hangUp(const char* what)
     modemPending_ = false;
     readable_ = false;
     lookAt_ = -1;
+    lookForAnswer_ = false;
+    answerWaitChars_ = 0;
     nextReopen_ = now_ + reopenIntervalNs;
 }
 
@@ -175,6 +181,7 @@ void HostLine::release()
     if (fd_ >= 0)
         flushOutput();
     released_ = true;
+    setServiceDue(serviceNever);
     if (fd_ < 0)
         return;
     // Let what is still queued go out before the speed changes back, but
@@ -188,6 +195,7 @@ void HostLine::release()
     ioctlRetry(fd_, TIOCNXCL, nullptr);
     ::close(fd_);
     fd_ = -1;
+    noteDue();
 }
 
 bool HostLine::applyFormat()
@@ -276,10 +284,14 @@ void HostLine::setFormat(const LineFormat& format)
                            format.parity == format_.parity && format.stopBits == format_.stopBits;
     format_ = format;
     haveFormat_ = true;
+    const std::uint32_t baud = format_.baud ? format_.baud : 9600;
+    const unsigned bits = 1u + format_.dataBits + (format_.parity != Parity::none ? 1u : 0u) + format_.stopBits;
+    charNs_ = static_cast<std::int64_t>(bits) * 1000000000 / baud;
     if (onlyBreak)
         applyBreak();
     else
         applyFormat();
+    noteDue();
 }
 
 void HostLine::setModemControl(bool dtr, bool rts)
@@ -288,8 +300,10 @@ void HostLine::setModemControl(bool dtr, bool rts)
     dtr_ = dtr;
     rts_ = rts;
     flushOutput();
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        noteDue();
         return;
+    }
     // Turning to receive: the far end hears RTS drop only once the frame's
     // last character has left the wire (a UART would drop it at once, with
     // a character or two still shifting out). Any other change goes at once,
@@ -298,10 +312,12 @@ void HostLine::setModemControl(bool dtr, bool rts)
         modemPending_ = true;
         modemCheckAt_ = std::max(now_, txDoneAt_);
         modemGiveUpAt_ = modemCheckAt_ + stallNs();
+        noteDue();
         return;
     }
     modemPending_ = false;
     applyModemControl();
+    noteDue();
 }
 
 bool HostLine::transmitterDrained()
@@ -363,12 +379,15 @@ void HostLine::readCounters(bool& overrun, ErrorCounts& moved)
     lastBreaks_ = ic.brk;
 }
 
-void HostLine::readInput()
+void HostLine::readInput(bool told)
 {
     // Most looks find characters: then the read alone is enough. A read
     // that finds nothing cannot tell silence from a hang-up (with VMIN =
-    // VTIME = 0 both read as nothing, or as an error): poll tells.
-    if (readAvailable(false))
+    // VTIME = 0 both read as nothing, or as an error). At a look of our own
+    // nothing more is asked: the loop waits on the descriptor next, and a
+    // hung-up one reads as readable at once. Where the descriptor said so
+    // and nothing came, poll tells.
+    if (readAvailable(false) || !told)
         return;
     pollfd p{fd_, POLLIN, 0};
     int r;
@@ -403,6 +422,7 @@ bool HostLine::readAvailable(bool errorHangsUp)
         if (n == 0)
             return took;
         took = true;
+        answeredSinceWrite_ = true;
         bool overrun = false;
         ErrorCounts moved;
         readCounters(overrun, moved);
@@ -432,13 +452,50 @@ void HostLine::service(std::int64_t nowNs)
                 hangUp(nullptr);
             nextReopen_ = now_ + reopenIntervalNs;
         }
+        noteDue();
         return;
     }
     checkModemLines();
     if (readable_ || (lookAt_ >= 0 && now_ >= lookAt_)) {
+        const bool told = readable_;
+        const bool forAnswer = told ? answerWaitChars_ > 0 : lookForAnswer_;
+        const unsigned wanted = answerWaitChars_;
         readable_ = false;
         lookAt_ = -1;
-        readInput();
+        lookForAnswer_ = false;
+        answerWaitChars_ = 0;
+        const std::size_t before = rx_.size();
+        readInput(told);
+        const std::size_t got = rx_.size() - before;
+        // A pty's far end that answers later than the line time, in one
+        // piece, is waited for on the descriptor; one that trickles, at
+        // the end of the line time. One answer that begins with a pause
+        // (a far end that thinks first) is no trickle yet.
+        if (pty_ && forAnswer && !told && got == 0) {
+            watchAnswers_ = true;
+            piecemealAnswers_ = 0;
+        } else if (pty_ && forAnswer && told) {
+            piecemealAnswers_ = got < wanted ? piecemealAnswers_ + 1 : 0;
+            if (piecemealAnswers_ >= piecemealLimit)
+                watchAnswers_ = false;
+        }
+    }
+    noteDue();
+}
+
+void HostLine::noteDue()
+{
+    if (released_) {
+        setServiceDue(serviceNever);
+    } else if (fd_ < 0) {
+        setServiceDue(nextReopen_);
+    } else if (readable_) {
+        setServiceDue(serviceAlways);
+    } else {
+        std::int64_t due = lookAt_ >= 0 ? lookAt_ : serviceNever;
+        if (modemPending_)
+            due = std::min(due, modemCheckAt_);
+        setServiceDue(due);
     }
 }
 
@@ -448,7 +505,10 @@ void HostLine::look()
         return;
     readable_ = false;
     lookAt_ = -1;
-    readInput();
+    lookForAnswer_ = false;
+    answerWaitChars_ = 0;
+    readInput(false);
+    noteDue();
 }
 
 bool HostLine::receive(std::uint8_t& data, std::uint8_t& errors)
@@ -473,9 +533,7 @@ int HostLine::outputQueued()
 
 std::int64_t HostLine::charTimeNs() const
 {
-    const std::uint32_t baud = format_.baud ? format_.baud : 9600;
-    const unsigned bits = 1u + format_.dataBits + (format_.parity != Parity::none ? 1u : 0u) + format_.stopBits;
-    return static_cast<std::int64_t>(bits) * 1000000000 / baud;
+    return charNs_;
 }
 
 std::int64_t HostLine::stallNs() const
@@ -511,24 +569,36 @@ bool HostLine::transmitterEmpty()
     return fd_ < 0 || writeStalled_ || (out_.empty() && now_ >= txDoneAt_);
 }
 
-void HostLine::transmit(std::uint8_t byte)
+std::size_t HostLine::transmitterRoom()
+{
+    if (!transmitterReady())
+        return 0;
+    if (fd_ < 0 || writeStalled_)
+        return txQueueDepth;  // whatever comes is dropped
+    return txQueueDepth - out_.size() - charactersOnWire();
+}
+
+void HostLine::transmitRun(const std::uint8_t* bytes, std::size_t count)
 {
     if (fd_ < 0)
         return;
     if (writeStalled_) {
-        // Keep trying the device with each character, so that one that
-        // takes output again is noticed.
-        out_.push_back(byte);
+        // Keep trying the device with each run, so that one that takes
+        // output again is noticed.
+        out_.insert(out_.end(), bytes, bytes + count);
         flushOutput();
         if (writeStalled_ && !out_.empty()) {
             dropped_ += static_cast<unsigned>(out_.size());
             out_.clear();
         }
+        noteDue();
         return;
     }
-    out_.push_back(byte);
-    if (out_.size() >= txQueueDepth)
+    out_.insert(out_.end(), bytes, bytes + count);
+    if (out_.size() >= txQueueDepth) {
         flushOutput();
+        noteDue();  // a write that fails hangs the line up
+    }
 }
 
 void HostLine::flushOutput()
@@ -538,7 +608,7 @@ void HostLine::flushOutput()
     // A device that does not drain at the line's rate (a stalled adapter, a
     // pty nobody reads) is given no more: its queue would only grow, and
     // old frames would go out once it moves again. It counts as refusing.
-    if (outputQueued() > static_cast<int>(charactersOnWire() + txQueueDepth)) {
+    if (!answeredSinceWrite_ && outputQueued() > static_cast<int>(charactersOnWire() + txQueueDepth)) {
         if (refusedSince_ < 0)
             refusedSince_ = now_;
         return;
@@ -552,6 +622,7 @@ void HostLine::flushOutput()
             done += static_cast<std::size_t>(n);
             writeStalled_ = false;
             refusedSince_ = -1;
+            answeredSinceWrite_ = false;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -579,8 +650,10 @@ ModemStatus HostLine::modemStatus()
             noModemLines_ = true;
             return {true, true, false, true};
         }
-        if (errno == EIO)
+        if (errno == EIO) {
             hangUp("TIOCMGET");
+            noteDue();
+        }
         return {};
     }
     return {(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_RI) != 0, (bits & TIOCM_CD) != 0};
@@ -599,11 +672,18 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
         return w;
     }
     flushOutput();
+    if (fd_ < 0) {  // the write hung the line up
+        noteDue();
+        w.deadlineNs = nextReopen_;
+        return w;
+    }
     const auto sooner = [&w](std::int64_t d) {
         if (d >= 0 && (w.deadlineNs < 0 || d < w.deadlineNs))
             w.deadlineNs = d;
     };
     lookAt_ = -1;
+    lookForAnswer_ = false;
+    answerWaitChars_ = 0;
     if (driver.listening && rx_.empty()) {
         // k characters cannot all be in before our own output is off the
         // wire and k character times have passed after it; later in an
@@ -615,14 +695,17 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
         // USB adapter's latency, a simulator's own wake-up), so that the
         // first look usually finds the whole answer in.
         const std::int64_t k = std::max<std::int64_t>(driver.characters, 1);
-        const std::int64_t watchFrom = txDoneAt_ > driver.sinceNs
-                                           ? txDoneAt_ + k * charTimeNs() + charTimeNs() / 4
-                                           : driver.sinceNs + (k - 1) * charTimeNs();
-        if (watchFrom > now_) {
+        const bool answer = txDoneAt_ > driver.sinceNs;
+        const std::int64_t watchFrom = answer ? txDoneAt_ + k * charTimeNs() + charTimeNs() / 4
+                                              : driver.sinceNs + (k - 1) * charTimeNs();
+        if (watchFrom > now_ && !(answer && watchAnswers_)) {
             lookAt_ = watchFrom;
+            lookForAnswer_ = answer;
             sooner(watchFrom);
         } else {
             w.fd = fd_;
+            if (answer)
+                answerWaitChars_ = static_cast<unsigned>(k);
         }
         sooner(driver.giveUpNs);
     } else if (!driver.listening && !out_.empty()) {
@@ -635,6 +718,7 @@ TIdleWaitInfo HostLine::idleWait(const DriverWait& driver)
     }
     if (modemPending_ && !noModemLines_)
         sooner(modemCheckAt_);
+    noteDue();
     return w;
 }
 

@@ -18,7 +18,9 @@
 // character is on its way out): a run of characters is gathered and goes to
 // the device in one write() when the event loop is about to sleep, when the
 // modem lines change, or when the queue is full; the kernel then paces them
-// at the baud rate. Modem-line changes wait until the transmitter is empty:
+// at the baud rate. Before a write the device's output queue (TIOCOUTQ) is
+// asked whether it drains, unless the far end has answered since the last
+// write (it heard that one whole). Modem-line changes wait until the transmitter is empty:
 // until the output queue (TIOCOUTQ) and the UART's own shift register
 // (TIOCSERGETLSR, where the driver tells it; else two more character times)
 // have emptied, at most stallNs past the line-rate estimate, so RTS never
@@ -27,14 +29,23 @@
 // bounded time what it refuses is dropped, so the exchange ends in the reply
 // time-out.
 //
-// Receiving: the device is asked (poll and read) only when there is reason
-// to: the event loop found its descriptor readable, the instant named by
-// idleWait() has come, or the driver decides a time-out (look()). While the
-// driver waits for k characters, none can be complete before the end of our
-// own output plus k character times, so the loop is not given the
-// descriptor until then (k - 1 character times from the start of a later
-// wait, when one may be under way), and after that wakes on what is still
-// missing.
+// Receiving: the device is read only when there is reason to: the event
+// loop found its descriptor readable, the instant named by idleWait() has
+// come, or the driver decides a time-out (look()). While the driver waits
+// for k characters, none can be complete before the end of our own output
+// plus k character times, so the loop is not given the descriptor until
+// then (k - 1 character times from the start of a later wait, when one may
+// be under way), and after that wakes on what is still missing. A look of
+// our own that finds nothing asks nothing more: the loop then waits on the
+// descriptor, which also tells a hang-up (poll tells it apart from silence
+// when the descriptor said readable and the read found nothing). On a pty
+// the far end is a program that writes its answer when it has it: once the
+// look at the end of an answer's line time has found nothing, the
+// beginning of the next answers is waited for on the descriptor, one
+// wake-up, until such wake-ups bring fewer characters than the driver waits
+// for twice running (a far end that trickles). Between the instants it names for
+// its service() (serviceDue: the look, the next reopen attempt, a held
+// modem-line change) the machine leaves the line alone.
 //
 // A device that cannot be had is a silent line, and its path is tried again
 // about once a second until it can: missing at start (the adapter not yet
@@ -113,10 +124,16 @@ public:
     bool receive(std::uint8_t& data, std::uint8_t& errors) override;
     bool transmitterReady() override;
     bool transmitterEmpty() override;
-    void transmit(std::uint8_t byte) override;
+    std::size_t transmitterRoom() override;
+    void transmit(std::uint8_t byte) override { transmitRun(&byte, 1); }
+    void transmitRun(const std::uint8_t* bytes, std::size_t count) override;
     ModemStatus modemStatus() override;
     TIdleWaitInfo idleWait(const DriverWait& driver) override;
-    void readable() override { readable_ = true; }
+    void readable() override
+    {
+        readable_ = true;
+        setServiceDue(serviceAlways);
+    }
     void look() override;
 
 private:
@@ -133,7 +150,11 @@ private:
     bool checkFormatTaken(const termios& wanted);
     void applyModemControl();
     void applyBreak();
-    void readInput();
+    // Reads what the device has. told: the loop found the descriptor
+    // readable, so a read that finds nothing may be a hang-up.
+    void readInput(bool told);
+    // setServiceDue() from what service() waits for.
+    void noteDue();
     // Reads what the device has into rx_; whether it took anything. A
     // failed read hangs the line up only when errorHangsUp.
     bool readAvailable(bool errorHangsUp);
@@ -159,6 +180,7 @@ private:
     std::int64_t nextReopen_ = 0;
 
     LineFormat format_{9600, 8, Parity::none, 1, false};
+    std::int64_t charNs_ = 10 * 1000000000LL / 9600;  // one character of format_ on the wire
     bool haveFormat_ = false;
     bool breakApplied_ = false;
     bool dtr_ = false;
@@ -177,6 +199,7 @@ private:
     std::int64_t refusedSince_ = -1;  // the device has refused out_ since then
     bool writeStalled_ = false;  // the device refuses output: drop at once until it takes some
     std::int64_t txDoneAt_ = 0;  // the last character written is off the wire by then, at the line's rate
+    bool answeredSinceWrite_ = false;  // characters came after the last write: it has drained
     unsigned dropped_ = 0;
 
     bool modemPending_ = false;  // a modem-line change waits for the transmitter to empty
@@ -186,6 +209,11 @@ private:
 
     bool readable_ = false;      // the loop found the descriptor readable
     std::int64_t lookAt_ = -1;   // read the device once the clock gets here
+    bool lookForAnswer_ = false;    // that look is at the end of an answer's line time
+    unsigned answerWaitChars_ = 0;  // the loop watches the descriptor for an answer of this many characters
+    bool watchAnswers_ = false;     // a pty: answers are waited for on the descriptor from the start
+    static constexpr unsigned piecemealLimit = 2;
+    unsigned piecemealAnswers_ = 0;  // answers in a row whose wake-up brought fewer than waited for
 };
 
 }  // namespace pc

@@ -4,15 +4,24 @@
 // backend turns them into a host serial device (HostLine), a script of
 // arrivals for tests (ScriptedLine) or an in-process peer such as the
 // simulated coder. Each hook says what it returns and how it fails; none may
-// block, because they run inside every call into pc/.
+// block, because they run inside calls into pc/.
 //
 // Ownership: a backend is attached to a UART by pointer and must outlive the
 // attachment (pc::attachLine with null detaches it).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace pc {
+
+namespace detail {
+// The earliest serviceDue() a line may have: lowered by every line at once
+// (setServiceDue), raised again by the machine once it has looked at the
+// lines. Constant-initialised, so valid during static initialisation.
+inline std::int64_t earliestServiceDue = std::numeric_limits<std::int64_t>::min();
+}  // namespace detail
 
 // What the UI's event loop may sleep on: a descriptor that becomes readable
 // when the line has something (-1: none) and the next instant, in pc's clock
@@ -68,10 +77,21 @@ class LineBackend {
 public:
     virtual ~LineBackend() = default;
 
-    // Housekeeping at every call into pc/: read what the device has when
-    // there is reason to (readable(), a deadline named by idleWait()), retry
-    // a lost device, watch a stalled transmitter. nowNs is pc's clock.
+    // Housekeeping: read what the device has when there is reason to
+    // (readable(), a deadline named by idleWait()), retry a lost device,
+    // watch a stalled transmitter. nowNs is pc's clock. Called at a call into
+    // pc/ once serviceDue() has come, and before the line is asked anything
+    // else at a new instant (an access to its UART, idleWait(), look()), so
+    // that every hook sees the time of its call.
     virtual void service(std::int64_t /*nowNs*/) {}
+    // The next instant, in pc's clock, at which service() has work of its
+    // own (a look at the device, a reopen attempt, a modem-line change held
+    // back): between its events the machine leaves the line alone. A line
+    // that sets it promises that receive() has nothing new except after one
+    // of its hooks has run or it has moved serviceDue(). Kept by the line
+    // itself (setServiceDue), at any time; serviceAlways until it is set, so
+    // that a line that never sets it is serviced at every call into pc/.
+    std::int64_t serviceDue() const { return serviceDue_; }
     // The divisor or LCR changed (applied when DLAB is cleared). A format the
     // device cannot take is approximated, and what it did not take is told
     // by problem().
@@ -88,14 +108,30 @@ public:
     // that has stopped taking output must report true again after a bounded
     // time, so that no sender waits for ever.
     virtual bool transmitterReady() = 0;
-    // LSR bit 6 (TEMT): nothing is left to shift out.
+    // LSR bit 6 (TEMT): nothing is left to shift out. Once true it stays so
+    // until the next transmit, between two service() calls.
     virtual bool transmitterEmpty() { return transmitterReady(); }
+    // How many characters the transmitter takes now, one after another,
+    // before THRE would be clear: 0 when it is not ready. Between two
+    // service() calls only transmitting may take from it (time can only add
+    // to it), so the UART counts it down itself and hands what it is given
+    // over as one run (transmitRun): when the room is used up, when the line
+    // is asked or told anything else, and when the loop is about to sleep.
+    // The default, 1 while ready, hands over every character at once.
+    virtual std::size_t transmitterRoom() { return transmitterReady() ? 1 : 0; }
     // Send one character; called only when transmitterReady() said so. A
     // line may gather a run of characters and send them together (at the
     // latest from idleWait() or a modem-line change), each still taking its
     // own time on the wire. A device that refuses it drops it: the exchange
     // then ends in its time-out.
     virtual void transmit(std::uint8_t byte) = 0;
+    // Send a run of characters, no more than transmitterRoom() said, as
+    // transmit() each.
+    virtual void transmitRun(const std::uint8_t* bytes, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            transmit(bytes[i]);
+    }
     // The modem status inputs; a line without modem lines reports CTS, DSR
     // and DCD asserted.
     virtual ModemStatus modemStatus() { return {true, true, false, true}; }
@@ -115,6 +151,19 @@ public:
     // directory", "tcsetattr /dev/ttyUSB0: 2 stop bits not taken"); "" when
     // it does.
     virtual std::string problem() const { return {}; }
+
+protected:
+    static constexpr std::int64_t serviceAlways = std::numeric_limits<std::int64_t>::min();
+    static constexpr std::int64_t serviceNever = std::numeric_limits<std::int64_t>::max();
+    void setServiceDue(std::int64_t ns)
+    {
+        serviceDue_ = ns;
+        if (ns < detail::earliestServiceDue)
+            detail::earliestServiceDue = ns;  // the machine looks at the next call
+    }
+
+private:
+    std::int64_t serviceDue_ = serviceAlways;
 };
 
 }  // namespace pc

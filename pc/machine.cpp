@@ -29,12 +29,13 @@ Machine* createMachine()
 }
 }  // namespace
 
-Machine& machine()
+Machine& detail::firstUse()
 {
     static Machine* m = createMachine();
     // Outside the static's initialiser, so that a line calling back into
     // pc/ while it opens finds a machine; open() marks itself done first.
     m->open();
+    openedMachine = m;
     return *m;
 }
 
@@ -54,19 +55,31 @@ void Machine::startupDefaults()
 
 // ---- clock ----
 
-std::int64_t Machine::nowNs() const
+std::int64_t Machine::readClock()
+{
+    clockNs_ = monotonicNs();
+    clockStale_ = false;
+    accessesLeft_ = clockAccessBudget;
+    return clockNs_;
+}
+
+std::int64_t Machine::nowNs()
 {
     if (TestClock* c = TestClock::current())
         return c->now();
-    return monotonicNs();
+    return readClock();
 }
 
-std::int32_t Machine::currentTick() const
+std::int32_t Machine::tickAt(std::int64_t ns) const
 {
-    std::int64_t since = nowNs();
     if (!TestClock::current())
-        since -= epochNs_;
-    return static_cast<std::int32_t>(ticksAt(static_cast<std::uint64_t>(since < 0 ? 0 : since)));
+        ns -= epochNs_;
+    return static_cast<std::int32_t>(ticksAt(static_cast<std::uint64_t>(ns < 0 ? 0 : ns)));
+}
+
+std::int32_t Machine::currentTick()
+{
+    return tickAt(nowNs());
 }
 
 std::int64_t Machine::tickDeadlineNs(std::int32_t tick) const
@@ -79,27 +92,46 @@ std::int32_t Machine::ticks()
 {
     if (TestClock* c = TestClock::current())
         c->advance(c->step());  // whoever watches the clock moves it on
+    // The driver's own reading of the time: always afresh, so that its
+    // time-outs are exact.
+    const std::int32_t tick = tickAt(nowNs());
     // From the give-up tick on, the driver reads the clock to decide its
     // time-out: what has reached the host by now must be in first.
-    if (receiveWait_ && !inInterrupt_ && currentTick() >= giveUpTick_)
-        for (Uart8250& u : uarts_)
-            if (u.line() && u.receiveInterruptEnabled())
-                u.line()->look();
+    if (receiveWait_ && !inInterrupt_ && tick >= giveUpTick_) {
+        for (int i = 0; i < comPorts; ++i)
+            if (uarts_[i].line() && uarts_[i].receiveInterruptEnabled()) {
+                tellTime(i);
+                uarts_[i].handOver();
+                uarts_[i].line()->look();
+            }
+        changed_ = true;
+    }
     sync();
-    return currentTick();
+    return tick;
 }
 
 // ---- the synchronous interrupt ----
 
-void Machine::sync()
+void Machine::syncAt(std::int64_t now)
 {
-    if (inInterrupt_ || syncing_)
-        return;
     syncing_ = true;
-    const std::int64_t now = nowNs();
-    for (Uart8250& u : uarts_)
-        u.service(now);
+    for (int i = 0; i < comPorts; ++i) {
+        Uart8250& u = uarts_[i];
+        if (!u.line())
+            continue;
+        if (now >= u.line()->serviceDue()) {
+            heardAt_[i] = now;
+            u.service(now);
+        } else {
+            u.fetch();
+        }
+    }
     deliverInterrupts();
+    // Delivery has just looked at all of it, the handler's own accesses too.
+    changed_ = false;
+    for (Uart8250& u : uarts_)
+        u.takeChanged();
+    noteLinesDue();
     syncing_ = false;
 }
 
@@ -143,7 +175,7 @@ void Machine::refuse(const char* access, std::uint16_t port)
         std::abort();
 }
 
-std::uint8_t Machine::portRead(std::uint16_t port)
+std::uint8_t Machine::otherPortRead(std::uint16_t port)
 {
     if (port <= 6) {
         refuse("a read", port);
@@ -151,13 +183,10 @@ std::uint8_t Machine::portRead(std::uint16_t port)
     }
     if (port == 0x20 || port == 0x21)
         return pic_.read(port);
-    for (Uart8250& u : uarts_)
-        if (u.decodes(port))
-            return u.read(static_cast<std::uint16_t>(port - u.base()));
     return 0xFF;  // nothing answers: the bus floats high
 }
 
-void Machine::portWrite(std::uint16_t port, std::uint8_t value)
+void Machine::otherPortWrite(std::uint16_t port, std::uint8_t value)
 {
     if (port <= 6) {
         refuse("a write", port);
@@ -165,37 +194,8 @@ void Machine::portWrite(std::uint16_t port, std::uint8_t value)
     }
     if (port == 0x20 || port == 0x21) {
         pic_.write(port, value);
-        return;
+        changed_ = true;  // a mask or an end of interrupt: a request may go through now
     }
-    for (Uart8250& u : uarts_)
-        if (u.decodes(port)) {
-            u.write(static_cast<std::uint16_t>(port - u.base()), value);
-            return;
-        }
-}
-
-std::uint8_t Machine::inportb(std::uint16_t port)
-{
-    sync();
-    return portRead(port);
-}
-
-void Machine::outportb(std::uint16_t port, std::uint8_t value)
-{
-    portWrite(port, value);
-    sync();
-}
-
-void Machine::disable()
-{
-    sync();
-    interruptFlag_ = false;
-}
-
-void Machine::enable()
-{
-    interruptFlag_ = true;
-    sync();
 }
 
 InterruptHandler Machine::getvect(int vector)
@@ -207,6 +207,7 @@ InterruptHandler Machine::getvect(int vector)
 void Machine::setvect(int vector, InterruptHandler handler)
 {
     vectors_[vector & 0xFF] = handler;
+    changed_ = true;
     sync();
 }
 
@@ -289,6 +290,8 @@ bool Machine::openDevice(int com, const std::string& path)
     uarts_[i].attach(host.get());
     hostLines_[i] = std::move(host);
     pokeBios(static_cast<std::uint16_t>(2 * i), uarts_[i].base());
+    heardAt_[i] = notServiced;
+    changed_ = true;
     return open;
 }
 
@@ -307,6 +310,8 @@ void Machine::attachLine(int com, LineBackend* line)
     if (hostLines_[i] && hostLines_[i].get() != line)
         hostLines_[i].reset();  // releases the device
     pokeBios(static_cast<std::uint16_t>(2 * i), line ? uarts_[i].base() : 0);
+    heardAt_[i] = notServiced;  // the new line hears the time at its first access
+    changed_ = true;
     sync();
 }
 
@@ -317,6 +322,8 @@ LineBackend* Machine::line(int com)
 
 void Machine::release()
 {
+    for (Uart8250& u : uarts_)
+        u.handOver();  // what the driver wrote last still goes out
     for (auto& host : hostLines_)
         if (host)
             host->release();
@@ -324,6 +331,8 @@ void Machine::release()
 
 void Machine::deliverPending()
 {
+    clockStale_ = true;
+    changed_ = true;
     sync();
 }
 
@@ -337,12 +346,15 @@ void Machine::beginReceiveWait(unsigned characters, std::int64_t sinceNs, std::i
 
 void Machine::lineReadable()
 {
+    clockStale_ = true;  // the loop has slept
     if (watched_ != nullptr)
         watched_->readable();
 }
 
 TIdleWaitInfo Machine::idleWait()
 {
+    // What the loop may sleep for counts from now, to the nanosecond.
+    clockStale_ = true;
     sync();
     TIdleWaitInfo w;
     const auto sooner = [&w](std::int64_t d) {
@@ -351,9 +363,12 @@ TIdleWaitInfo Machine::idleWait()
     };
     watched_ = nullptr;
     bool listening = false;
-    for (Uart8250& u : uarts_) {
+    for (int i = 0; i < comPorts; ++i) {
+        Uart8250& u = uarts_[i];
         if (!u.line())
             continue;
+        tellTime(i);
+        u.handOver();  // the loop is about to sleep: the line sends what it has
         DriverWait d;
         d.listening = u.receiveInterruptEnabled();
         if (d.listening && receiveWait_) {
@@ -373,7 +388,8 @@ TIdleWaitInfo Machine::idleWait()
     // A driver that listens without saying what for still counts its
     // time-out in ticks: wake it at the next tick so that it ends on time.
     if (listening && !receiveWait_)
-        sooner(tickDeadlineNs(currentTick() + 1));
+        sooner(tickDeadlineNs(tickAt(clock()) + 1));
+    clockStale_ = true;  // the loop sleeps now: the next call reads the clock again
     return w;
 }
 
@@ -395,6 +411,9 @@ void Machine::reset()
     refused_ = 0;
     receiveWait_ = false;
     watched_ = nullptr;
+    clockStale_ = true;
+    heardAt_[0] = heardAt_[1] = notServiced;
+    changed_ = true;
     startupDefaults();
 }
 

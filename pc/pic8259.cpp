@@ -22,13 +22,8 @@ void Pic8259::write(std::uint16_t port, std::uint8_t value)
             readIsr_ = value & 0x01;
         return;
     }
-    if (value == 0x20) {  // non-specific EOI
-        for (int irq = 0; irq < 8; ++irq) {
-            if (isr_ & (1u << irq)) {
-                isr_ = static_cast<std::uint8_t>(isr_ & ~(1u << irq));
-                return;
-            }
-        }
+    if (value == 0x20) {  // non-specific EOI: the highest priority in service
+        isr_ = static_cast<std::uint8_t>(isr_ & (isr_ - 1));
         return;
     }
     if ((value & 0xE0) == 0x60)  // specific EOI
@@ -37,14 +32,15 @@ void Pic8259::write(std::uint16_t port, std::uint8_t value)
 
 int Pic8259::pendingRequest() const
 {
-    for (int irq = 0; irq < 8; ++irq) {
-        const auto bit = static_cast<std::uint8_t>(1u << irq);
-        if (isr_ & bit)
-            return -1;  // this one and all below it wait for its EOI
-        if ((irr_ & bit) && !(imr_ & bit))
-            return irq;
-    }
-    return -1;
+    // The highest priority (the lowest number) of the unmasked requests and
+    // the IRQs in service: an IRQ in service holds itself and every one
+    // below it until its EOI.
+    const unsigned requests = irr_ & static_cast<std::uint8_t>(~imr_);
+    const unsigned first = requests | isr_;
+    if (requests == 0)
+        return -1;
+    const int irq = __builtin_ctz(first);
+    return (isr_ & (1u << irq)) ? -1 : irq;
 }
 
 void Pic8259::acknowledge(int irq)

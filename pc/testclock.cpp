@@ -7,23 +7,18 @@
 
 namespace pc {
 
-namespace {
-// Constant-initialised, so it is valid during static initialisation too.
-TestClock* installed = nullptr;
-}
-
 TestClock::TestClock(std::int64_t startNs, std::int64_t stepNs) : now_(startNs), step_(stepNs)
 {
-    if (installed) {
+    if (installed_) {
         std::fprintf(stderr, "pc: a second TestClock was created while one is installed\n");
         std::abort();
     }
-    installed = this;
+    installed_ = this;
 }
 
 TestClock::~TestClock()
 {
-    installed = nullptr;
+    installed_ = nullptr;
 }
 
 void TestClock::advanceToTick(std::int32_t k)
@@ -36,11 +31,6 @@ void TestClock::advanceToTick(std::int32_t k)
 std::int32_t TestClock::tick() const
 {
     return static_cast<std::int32_t>(ticksAt(static_cast<std::uint64_t>(now_ < 0 ? 0 : now_)));
-}
-
-TestClock* TestClock::current()
-{
-    return installed;
 }
 
 }  // namespace pc

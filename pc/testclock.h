@@ -33,10 +33,14 @@ public:
     std::int64_t step() const { return step_; }
     void setStep(std::int64_t ns) { step_ = ns; }
 
-    // The installed clock, or null.
-    static TestClock* current();
+    // The installed clock, or null. Inline: the machine asks at every call
+    // into pc/.
+    static TestClock* current() { return installed_; }
 
 private:
+    // Constant-initialised, so it is valid during static initialisation too.
+    static inline TestClock* installed_ = nullptr;
+
     std::int64_t now_;
     std::int64_t step_;
 };

@@ -4,21 +4,19 @@ namespace pc {
 
 namespace {
 enum : std::uint8_t {
-    lcrDlab = 0x80,
     mcrDtr = 0x01,
     mcrRts = 0x02,
-    mcrOut2 = 0x08,
-    lsrDataReady = 0x01,
-    lsrThre = 0x20,
-    lsrTemt = 0x40,
 };
 }
 
 void Uart8250::attach(LineBackend* line)
 {
+    handOver();  // what was written still goes to the line it was written to
+    forgetTransmitter();
     line_ = line;
     formatPushed_ = false;
     lastThre_ = true;
+    changed_ = true;
     if (line_) {
         lastModem_ = line_->modemStatus();
         // A newly connected line takes the UART's current settings.
@@ -40,7 +38,10 @@ void Uart8250::reset()
     lastThre_ = true;
     msrDeltas_ = 0;
     lostTransmits_ = 0;
+    handOver();
+    forgetTransmitter();
     formatPushed_ = false;
+    changed_ = true;
     if (line_)
         pushModemControl();
 }
@@ -71,34 +72,49 @@ void Uart8250::pushFormat()
         return;
     pushedFormat_ = f;
     formatPushed_ = true;
+    handOver();
+    forgetTransmitter();
     line_->setFormat(f);
 }
 
 void Uart8250::pushModemControl()
 {
-    if (line_)
-        line_->setModemControl(mcr_ & mcrDtr, mcr_ & mcrRts);
+    if (!line_)
+        return;
+    handOver();  // the frame goes before the turn
+    forgetTransmitter();
+    line_->setModemControl(mcr_ & mcrDtr, mcr_ & mcrRts);
 }
 
-bool Uart8250::thre()
+void Uart8250::sendRun()
 {
-    const bool ready = line_ ? line_->transmitterReady() : true;
-    if (ready && !lastThre_)
-        threInterrupt_ = true;
-    lastThre_ = ready;
-    return ready;
+    const std::size_t n = runLength_;
+    runLength_ = 0;
+    if (line_)
+        line_->transmitRun(run_, n);
 }
 
-void Uart8250::service(std::int64_t nowNs)
+void Uart8250::askRoom()
+{
+    handOver();
+    room_ = line_->transmitterRoom();
+}
+
+void Uart8250::hear(std::int64_t nowNs)
 {
     if (!line_)
         return;
+    handOver();
     line_->service(nowNs);
-    fetch();
+    forgetTransmitter();
 }
 
 std::uint8_t Uart8250::msr()
 {
+    if (line_) {
+        handOver();
+        forgetTransmitter();  // a device may hang up when asked
+    }
     const ModemStatus now = line_ ? line_->modemStatus() : ModemStatus{};
     if (now.cts != lastModem_.cts)
         msrDeltas_ |= 0x01;
@@ -133,14 +149,12 @@ std::uint8_t Uart8250::iir()
     return 0x01;
 }
 
-std::uint8_t Uart8250::read(std::uint16_t offset)
+// The registers a driver touches once a frame or less.
+std::uint8_t Uart8250::readOther(std::uint16_t offset)
 {
     switch (offset & 7) {
     case 0:
-        if (lcr_ & lcrDlab)
-            return static_cast<std::uint8_t>(divisor_ & 0xFF);
-        dataReady_ = false;
-        return rbr_;
+        return static_cast<std::uint8_t>(divisor_ & 0xFF);  // under DLAB
     case 1:
         if (lcr_ & lcrDlab)
             return static_cast<std::uint8_t>(divisor_ >> 8);
@@ -151,42 +165,21 @@ std::uint8_t Uart8250::read(std::uint16_t offset)
         return lcr_;
     case 4:
         return mcr_;
-    case 5: {
-        std::uint8_t v = static_cast<std::uint8_t>((dataReady_ ? lsrDataReady : 0) | lsrErrors_);
-        if (thre()) {
-            v |= lsrThre;
-            if (!line_ || line_->transmitterEmpty())
-                v |= lsrTemt;
-        }
-        lsrErrors_ = 0;
-        return v;
-    }
     case 6: {
         const std::uint8_t v = msr();
         msrDeltas_ = 0;
         return v;
     }
-    default:
+    default:  // 7, the scratch register (LSR, 5, is read inline)
         return scratch_;
     }
 }
 
-void Uart8250::write(std::uint16_t offset, std::uint8_t value)
+void Uart8250::writeOther(std::uint16_t offset, std::uint8_t value)
 {
     switch (offset & 7) {
-    case 0:
-        if (lcr_ & lcrDlab) {
-            divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
-            return;
-        }
-        threInterrupt_ = false;
-        if (!thre()) {
-            ++lostTransmits_;
-            return;
-        }
-        if (line_)
-            line_->transmit(value);
-        lastThre_ = false;  // the next THRE seen is a fresh edge
+    case 0:  // under DLAB
+        divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
         return;
     case 1:
         if (lcr_ & lcrDlab) {
@@ -197,6 +190,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value)
         if ((value & 0x02) && !(ier_ & 0x02) && thre())
             threInterrupt_ = true;
         ier_ = value & 0x0F;
+        changed_ = true;
         return;
     case 2:
         return;  // a 16450 has no FIFO control register
@@ -208,6 +202,7 @@ void Uart8250::write(std::uint16_t offset, std::uint8_t value)
     case 4: {
         const std::uint8_t old = mcr_;
         mcr_ = value & 0x1F;
+        changed_ = true;
         if ((old ^ mcr_) & (mcrDtr | mcrRts))
             pushModemControl();
         return;

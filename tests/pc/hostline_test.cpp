@@ -441,4 +441,74 @@ TEST(HostLinePty, AFrameIsOneWriteAndTheTurnWaitsForItsLastCharacter)
     ::close(pty.master);
 }
 
+// On a pty the far end is a program that writes its answer when it has
+// it. Once the look at the end of an answer's line time has found nothing,
+// the next answers are waited for on the descriptor from the start: one
+// wake-up when the answer is written. A far end that trickles, so that the
+// wake-up brings fewer characters than the driver waits for twice running,
+// is looked at the line-time way again; once is a pause in one answer.
+TEST(HostLinePty, AnAnswerThatComesWholeAfterItsLineTimeIsWaitedForOnTheDescriptor)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("coder");
+    Pty pty = openPty();
+    ASSERT_GE(pty.master, 0);
+    relink(pty.slave, path);
+    constexpr std::int64_t second = 1000000000;
+    constexpr std::int64_t charNs = 1250000;
+    pc::HostLine line(path, second);
+    ASSERT_TRUE(line.isOpen()) << line.problem();
+    line.setFormat({9600, 8, pc::Parity::even, 2, false});
+
+    // A poll frame at t, then the wait for the answer's first 9 characters.
+    const auto cycle = [&](std::int64_t t) {
+        line.service(t);
+        line.setModemControl(false, true);
+        for (std::uint8_t b = 0; b < 18; ++b)
+            line.transmit(b);
+        line.setModemControl(true, false);
+        EXPECT_EQ(readMaster(pty.master, 18).size(), 18u);
+        return line.idleWait({true, 9, t, t + 200000000});
+    };
+    // The far end writes; the loop finds the descriptor readable.
+    const auto answer = [&](int fd, const char* bytes, std::int64_t at) {
+        const auto n = static_cast<ssize_t>(std::strlen(bytes));
+        ASSERT_EQ(::write(pty.master, bytes, static_cast<std::size_t>(n)), n);
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 2000), 1);
+        line.readable();
+        line.service(at);
+        std::uint8_t data = 0, errors = 0;
+        for (ssize_t i = 0; i < n; ++i)
+            ASSERT_TRUE(line.receive(data, errors)) << i;
+    };
+
+    const std::int64_t t0 = 2 * second;
+    pc::TIdleWaitInfo w = cycle(t0);
+    EXPECT_EQ(w.fd, -1);
+    EXPECT_EQ(w.deadlineNs, t0 + 27 * charNs + charNs / 4);
+    line.service(w.deadlineNs);  // the look finds nothing: the answer is late
+    w = line.idleWait({true, 9, t0, t0 + 200000000});
+    ASSERT_GE(w.fd, 0);
+    answer(w.fd, "ANSWER123", t0 + 40 * charNs);
+
+    const std::int64_t t1 = 3 * second;
+    w = cycle(t1);
+    EXPECT_GE(w.fd, 0) << "the next answer: on the descriptor from the start";
+    EXPECT_EQ(w.deadlineNs, t1 + 200000000);
+    answer(w.fd, "A", t1 + 30 * charNs);  // 1 of the 9: a pause, or a trickle
+
+    const std::int64_t t2 = 4 * second;
+    w = cycle(t2);
+    EXPECT_GE(w.fd, 0) << "one answer in pieces is no trickle yet";
+    answer(w.fd, "ABC", t2 + 30 * charNs);  // and again: it trickles
+
+    const std::int64_t t3 = 5 * second;
+    w = cycle(t3);
+    EXPECT_EQ(w.fd, -1) << "back to the look at the end of the line time";
+    EXPECT_EQ(w.deadlineNs, t3 + 27 * charNs + charNs / 4);
+    line.release();
+    ::close(pty.master);
+}
+
 }  // namespace

@@ -167,9 +167,12 @@ std::int64_t TTerminalBackend::wakeInNs(const TIdleWait& w, int maxMs) const
     return timeoutNs;
 }
 
-// ppoll that finds a descriptor ready restores the blocking mask without
-// delivering a signal that was pending: let it in now, or a line or
-// terminal that stays ready would keep it out for good.
+// ppoll that finds a descriptor ready as it starts restores the blocking
+// mask without delivering a signal that was pending: let it in now, or a
+// line or terminal that stays ready would keep it out for good. One that
+// slept first had no signal pending as it started (it would have ended at
+// once with EINTR); a signal that comes with the descriptor's wake-up goes
+// in at the next sleep. So only a ppoll back at once asks (a system call).
 void TTerminalBackend::letPendingSignalsIn()
 {
     sigset_t pending;
@@ -197,6 +200,7 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
         tsp = &ts;
     }
     // EINTR (a signal) simply ends the wait.
+    const std::int64_t before = terminalNowNs();
     const int ready = ::ppoll(fds, n, tsp, &waitMask_);
     // Keys, and curses's KEY_RESIZE after a SIGWINCH let in here.
     if (ready != 0 && (ready < 0 || fds[0].revents != 0))
@@ -204,7 +208,7 @@ void TTerminalBackend::wait(const TIdleWait& w, int maxMs)
     for (int i = 0; ready > 0 && i < w.count; ++i)
         if (fds[1 + i].revents != 0 && w.sources[i].ready != nullptr)
             w.sources[i].ready();
-    if (ready > 0)
+    if (ready > 0 && terminalNowNs() - before < backAtOnceNs)
         letPendingSignalsIn();
     // The terminal is gone (its window closed, the session hung up): nobody
     // can ever type Alt-X again, so end the program the way SIGHUP does

@@ -61,6 +61,8 @@ private:
     void retake();              // our modes, mouse and a full repaint, after someone else had the terminal
     void followTerminalSize();  // tells curses a size it missed
     std::int64_t wakeInNs(const TIdleWait& wait, int maxMs) const;
+    // A ppoll that took less than this found a descriptor ready as it began.
+    static constexpr std::int64_t backAtOnceNs = 1000000;
     void letPendingSignalsIn();
 
     TTerminalScreen screen_;
