@@ -146,8 +146,8 @@ void RtFeed::service(std::int64_t nowNs, bool readable)
             if (present) {
                 bool cut = false;
                 text = firstCharacters(text, textMax, cut);
-                if (cut && log)
-                    log("rt-file: the text is longer than " + std::to_string(textMax) + " characters: cut");
+                if (cut)
+                    tell("rt-file: the text is longer than " + std::to_string(textMax) + " characters: cut", true);
                 if (text.empty() && options_.hasDefault) {
                     if (!defaultOut_ || sent_ != options_.defaultText) {
                         send(options_.defaultText, "the file holds no text", nowNs);
@@ -166,8 +166,15 @@ void RtFeed::service(std::int64_t nowNs, bool readable)
         }
     }
     for (const PendingCommands::Answer& a : pending_.due(nowNs))
-        if (log)
-            log("rt-file: " + a.command + " -> " + a.lines.back());
+        tell("rt-file: " + a.command + " -> " + a.lines.back(), a.lines.back().rfind("ERR", 0) == 0);
+}
+
+void RtFeed::tell(const std::string& line, bool isProblem) const
+{
+    if (log)
+        log(line);
+    if (isProblem && problem)
+        problem(line);
 }
 
 std::int64_t RtFeed::deadlineNs() const

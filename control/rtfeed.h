@@ -62,9 +62,13 @@ public:
     // One line for the log for each text sent and its answer, each refusal,
     // and the default taking over. Null: none.
     std::function<void(const std::string& line)> log;
+    // The lines of those that the operator should see at once: a text cut
+    // or refused. Null: none.
+    std::function<void(const std::string& line)> problem;
 
 private:
     void readEvents(std::int64_t nowNs);
+    void tell(const std::string& line, bool isProblem) const;
     void send(const std::string& text, const char* why, std::int64_t nowNs);
     std::string readFirstLine(bool& present) const;
 

@@ -130,6 +130,9 @@ std::string ProgramControl::start()
         feed.hasDefault = o.rtTimeoutS > 0;
         feed.timeoutNs = o.rtTimeoutS * nsPerSecond;
         p.feed.log = programLog;
+        // On a terminal the operator sees a text the feed could not send.
+        if (!o.headless)
+            p.feed.problem = [](const std::string& line) { statusMessage(line); };
         if (const std::string why = p.feed.start(feed, pc::nowNs()); !why.empty()) {
             stop();
             return why;

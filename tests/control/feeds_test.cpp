@@ -27,6 +27,7 @@ protected:
         dir = pattern;
         file = dir + "/nowplaying.txt";
         feed.log = [this](const std::string& line) { log.push_back(line); };
+        feed.problem = [this](const std::string& line) { problems.push_back(line); };
         link.takeCommands();
     }
     void TearDown() override
@@ -69,7 +70,7 @@ protected:
 
     std::string dir, file;
     RtFeed feed{commands};
-    std::vector<std::string> log, sent;
+    std::vector<std::string> log, sent, problems;
 };
 
 TEST_F(RtFeedTest, TheFileFollowsWithinASecondAndChangesAreCoalesced)
@@ -165,6 +166,10 @@ TEST_F(RtFeedTest, ARefusedTextIsLoggedAndNotSentALongOneIsCut)
     runFor(2 * second);
     EXPECT_EQ(coderText(), std::string(64, 'z'));
     EXPECT_EQ(sent, (std::vector<std::string>{"First", std::string(64, 'z')}));
+    // What the operator must see at once: the two refusals and the cut,
+    // not the texts that went.
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[2], "rt-file: the text is longer than 64 characters: cut");
 }
 
 TEST_F(RtFeedTest, AFolderThatCannotBeWatched)
